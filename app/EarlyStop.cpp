@@ -1,0 +1,58 @@
+#include "app/EarlyStop.h"
+
+#include <windows.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "app/RunState.h"
+#include "config/SetupTempDir.h"
+#include "platform/Dialogs.h"
+#include "system/SystemInfo.h"
+
+namespace qz {
+namespace {
+
+void ReleaseDocuments() {
+    RunState& run = Run();
+    run.SetupConfig = IniDocument();
+    run.LanguageStrings = IniDocument();
+}
+
+}  // namespace
+
+void CleanupSetupTempDir() {
+    const RunState& run = Run();
+    qz::CleanupSetupTempDir(run.SetupTempDir, run.TempDir, run.LogEnabled, run.Log);
+}
+
+void EndProcess(uint32_t code) {
+    ExitProcess(code);
+}
+
+void ReportCorruptSetup(int32_t code) {
+    std::wstring text = L"The setup file is corrupted.\r\n\r\nError code: " + std::to_wstring(code);
+    if (code == 1) text += L"\r\n\r\nPlease obtain a new copy of the file.";
+    if (!Run().SilentMode) ShowMessageBox(nullptr, text, L"Error", MB_OK | MB_ICONERROR);
+    CleanupSetupTempDir();
+    EndProcess(static_cast<uint32_t>(code));
+}
+
+void QuitSetup() {
+    ReleaseDocuments();
+    CleanupSetupTempDir();
+    EndProcess(0);
+}
+
+void AbortSetup() {
+    try {
+        if (Run().Setup64Bit && TOSInfo::IsWOW64()) RevertFsRedirection();
+    } catch (const std::exception&) {
+        // The run ends anyway; a failed probe must not stop the cleanup.
+    }
+    ReleaseDocuments();
+    CleanupSetupTempDir();
+    EndProcess(5);
+}
+
+}  // namespace qz

@@ -1,0 +1,56 @@
+// The state of one run: the flags and values set at start-up and read by every other part,
+// the configuration and language documents and the log. One instance per process, reachable
+// through Run(), so that tests can set it up without a window.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "config/IniDocument.h"
+#include "config/SetupLog.h"
+
+namespace qz {
+
+inline constexpr int kPageCount = 10;  // wizard pages 1 to 10
+
+struct RunState {
+    // Where the run is.
+    std::wstring ExePath;       // full path of the setup executable
+    std::vector<std::wstring> Args;  // command-line arguments after the program
+    std::wstring TempDir;       // the user's temporary folder, without trailing backslash
+    std::wstring SetupTempDir;  // TempDir + "\QZTMP" + three digits
+
+    // Run flags.
+    bool FirstActivation = true;
+    bool SilentMode = false;
+    bool LogEnabled = false;
+    bool Setup64Bit = false;
+    bool UninstallEnabled = false;
+    bool IsAdmin = false;
+    bool PerUserInstall = false;
+    std::array<bool, kPageCount + 1> PageEnabled{};  // index = page number
+
+    // Values.
+    std::wstring AppNameVersion;
+    std::wstring MainExecutable;
+    std::wstring LastExitCode = L"0";
+    int32_t ArchiveOffset = 0;
+
+    // What the system probes found.
+    std::wstring WindowsName;
+    std::wstring WindowsVersion;
+    std::wstring RegisteredOwner;
+    std::wstring RegisteredOrganization;
+
+    IniDocument SetupConfig;
+    IniDocument LanguageStrings;
+    SetupLog Log;
+};
+
+RunState& Run();
+
+// `PerUserInstall` from [Setup] InstallLevel: 0 always, 2 when the user is no administrator.
+bool PerUserFromInstallLevel(int32_t installLevel, bool isAdmin);
+
+}  // namespace qz

@@ -1,0 +1,380 @@
+#include "platform/FileIO.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "config/TextCodec.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+#endif
+
+namespace qz {
+
+static bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+std::wstring JoinPath(std::wstring_view a, std::wstring_view b) {
+    std::wstring out(a);
+    if (!out.empty() && !IsSeparator(out.back())) out.push_back(kPathSeparator);
+    out.append(b);
+    return out;
+}
+
+std::wstring ExtractFileDir(std::wstring_view path) {
+    size_t p = path.find_last_of(L"\\/");
+    if (p == std::wstring_view::npos) return {};
+    // Keep the separator of a root ("C:\", "/").
+    if (p == 0 || (p == 2 && path[1] == L':')) return std::wstring(path.substr(0, p + 1));
+    return std::wstring(path.substr(0, p));
+}
+
+std::wstring ExtractFileName(std::wstring_view path) {
+    size_t p = path.find_last_of(L"\\/");
+    return std::wstring(p == std::wstring_view::npos ? path : path.substr(p + 1));
+}
+
+#ifdef _WIN32
+
+InFile::InFile(InFile&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+InFile& InFile::operator=(InFile&& other) noexcept {
+    if (this != &other) {
+        Close();
+        handle_ = std::exchange(other.handle_, nullptr);
+    }
+    return *this;
+}
+
+bool InFile::Open(const std::wstring& path) {
+    Close();
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    handle_ = h;
+    return true;
+}
+
+bool InFile::IsOpen() const { return handle_ != nullptr; }
+
+void InFile::Close() {
+    if (handle_) CloseHandle(static_cast<HANDLE>(handle_));
+    handle_ = nullptr;
+}
+
+std::optional<uint64_t> InFile::Size() const {
+    LARGE_INTEGER size;
+    if (!handle_ || !GetFileSizeEx(static_cast<HANDLE>(handle_), &size)) return std::nullopt;
+    return static_cast<uint64_t>(size.QuadPart);
+}
+
+std::optional<size_t> InFile::ReadAt(uint64_t offset, void* buffer, size_t size) const {
+    if (!handle_) return std::nullopt;
+    size_t total = 0;
+    auto* out = static_cast<char*>(buffer);
+    while (total < size) {
+        OVERLAPPED ov{};
+        uint64_t at = offset + total;
+        ov.Offset = static_cast<DWORD>(at & 0xFFFFFFFFu);
+        ov.OffsetHigh = static_cast<DWORD>(at >> 32);
+        DWORD chunk = static_cast<DWORD>(std::min<size_t>(size - total, 1u << 30));
+        DWORD got = 0;
+        if (!ReadFile(static_cast<HANDLE>(handle_), out + total, chunk, &got, &ov)) {
+            if (GetLastError() == ERROR_HANDLE_EOF) break;
+            return std::nullopt;
+        }
+        if (got == 0) break;
+        total += got;
+    }
+    return total;
+}
+
+OutFile::OutFile(OutFile&& other) noexcept
+    : handle_(std::exchange(other.handle_, nullptr)), failed_(other.failed_) {}
+OutFile& OutFile::operator=(OutFile&& other) noexcept {
+    if (this != &other) {
+        Close();
+        handle_ = std::exchange(other.handle_, nullptr);
+        failed_ = other.failed_;
+    }
+    return *this;
+}
+
+bool OutFile::Create(const std::wstring& path) {
+    Close();
+    failed_ = false;
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    handle_ = h;
+    return true;
+}
+
+bool OutFile::IsOpen() const { return handle_ != nullptr; }
+
+bool OutFile::Write(const void* data, size_t size) {
+    if (!handle_ || failed_) return false;
+    auto* p = static_cast<const char*>(data);
+    while (size > 0) {
+        DWORD chunk = static_cast<DWORD>(std::min<size_t>(size, 1u << 30));
+        DWORD written = 0;
+        if (!WriteFile(static_cast<HANDLE>(handle_), p, chunk, &written, nullptr) || written == 0) {
+            failed_ = true;
+            return false;
+        }
+        p += written;
+        size -= written;
+    }
+    return true;
+}
+
+std::optional<uint64_t> OutFile::Position() const {
+    LARGE_INTEGER zero{}, pos;
+    if (!handle_ || !SetFilePointerEx(static_cast<HANDLE>(handle_), zero, &pos, FILE_CURRENT))
+        return std::nullopt;
+    return static_cast<uint64_t>(pos.QuadPart);
+}
+
+bool OutFile::Seek(uint64_t offset) {
+    LARGE_INTEGER to;
+    to.QuadPart = static_cast<LONGLONG>(offset);
+    return handle_ && SetFilePointerEx(static_cast<HANDLE>(handle_), to, nullptr, FILE_BEGIN);
+}
+
+bool OutFile::Truncate() { return handle_ && SetEndOfFile(static_cast<HANDLE>(handle_)); }
+
+bool OutFile::Close() {
+    if (!handle_) return !failed_;
+    bool ok = CloseHandle(static_cast<HANDLE>(handle_)) != 0;
+    handle_ = nullptr;
+    return ok && !failed_;
+}
+
+bool FileExists(const std::wstring& path) {
+    DWORD a = GetFileAttributesW(path.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool DirectoryExists(const std::wstring& path) {
+    DWORD a = GetFileAttributesW(path.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool CreateDir(const std::wstring& path) { return CreateDirectoryW(path.c_str(), nullptr) != 0; }
+
+bool DeleteFileAt(const std::wstring& path) { return DeleteFileW(path.c_str()) != 0; }
+
+bool RemoveDir(const std::wstring& path) { return RemoveDirectoryW(path.c_str()) != 0; }
+
+std::vector<DirEntry> ListDirectory(const std::wstring& path) {
+    std::vector<DirEntry> out;
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW(JoinPath(path, L"*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return out;
+    do {
+        std::wstring name = fd.cFileName;
+        if (name == L"." || name == L"..") continue;
+        out.push_back({name, (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+    } while (FindNextFileW(h, &fd));
+    FindClose(h);
+    return out;
+}
+
+std::optional<int64_t> FileModificationTime(const std::wstring& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+    ULARGE_INTEGER t;
+    t.LowPart = data.ftLastWriteTime.dwLowDateTime;
+    t.HighPart = data.ftLastWriteTime.dwHighDateTime;
+    return static_cast<int64_t>(t.QuadPart / 10000000ULL) - 11644473600LL;
+}
+
+#else  // POSIX
+
+std::string NarrowPath(const std::wstring& path) { return EncodeUtf8(path); }
+std::wstring WidenPath(const std::string& path) { return DecodeUtf8(path); }
+
+InFile::InFile(InFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+InFile& InFile::operator=(InFile&& other) noexcept {
+    if (this != &other) {
+        Close();
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+bool InFile::Open(const std::wstring& path) {
+    Close();
+    fd_ = ::open(NarrowPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) return false;
+    struct stat st;
+    if (fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
+        Close();
+        return false;
+    }
+    return true;
+}
+
+bool InFile::IsOpen() const { return fd_ >= 0; }
+
+void InFile::Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+std::optional<uint64_t> InFile::Size() const {
+    struct stat st;
+    if (fd_ < 0 || fstat(fd_, &st) != 0) return std::nullopt;
+    return static_cast<uint64_t>(st.st_size);
+}
+
+std::optional<size_t> InFile::ReadAt(uint64_t offset, void* buffer, size_t size) const {
+    if (fd_ < 0) return std::nullopt;
+    size_t total = 0;
+    auto* out = static_cast<char*>(buffer);
+    while (total < size) {
+        ssize_t got = ::pread(fd_, out + total, size - total, static_cast<off_t>(offset + total));
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;
+        }
+        if (got == 0) break;
+        total += static_cast<size_t>(got);
+    }
+    return total;
+}
+
+OutFile::OutFile(OutFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)), failed_(other.failed_) {}
+OutFile& OutFile::operator=(OutFile&& other) noexcept {
+    if (this != &other) {
+        Close();
+        fd_ = std::exchange(other.fd_, -1);
+        failed_ = other.failed_;
+    }
+    return *this;
+}
+
+bool OutFile::Create(const std::wstring& path) {
+    Close();
+    failed_ = false;
+    fd_ = ::open(NarrowPath(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    return fd_ >= 0;
+}
+
+bool OutFile::IsOpen() const { return fd_ >= 0; }
+
+bool OutFile::Write(const void* data, size_t size) {
+    if (fd_ < 0 || failed_) return false;
+    auto* p = static_cast<const char*>(data);
+    while (size > 0) {
+        ssize_t w = ::write(fd_, p, size);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) {
+            failed_ = true;
+            return false;
+        }
+        p += w;
+        size -= static_cast<size_t>(w);
+    }
+    return true;
+}
+
+std::optional<uint64_t> OutFile::Position() const {
+    if (fd_ < 0) return std::nullopt;
+    off_t p = ::lseek(fd_, 0, SEEK_CUR);
+    if (p < 0) return std::nullopt;
+    return static_cast<uint64_t>(p);
+}
+
+bool OutFile::Seek(uint64_t offset) {
+    return fd_ >= 0 && ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) >= 0;
+}
+
+bool OutFile::Truncate() {
+    auto pos = Position();
+    return pos && ::ftruncate(fd_, static_cast<off_t>(*pos)) == 0;
+}
+
+bool OutFile::Close() {
+    if (fd_ < 0) return !failed_;
+    bool ok = ::close(fd_) == 0;
+    fd_ = -1;
+    return ok && !failed_;
+}
+
+bool FileExists(const std::wstring& path) {
+    struct stat st;
+    return ::stat(NarrowPath(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool DirectoryExists(const std::wstring& path) {
+    struct stat st;
+    return ::stat(NarrowPath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool CreateDir(const std::wstring& path) { return ::mkdir(NarrowPath(path).c_str(), 0755) == 0; }
+
+bool DeleteFileAt(const std::wstring& path) { return ::unlink(NarrowPath(path).c_str()) == 0; }
+
+bool RemoveDir(const std::wstring& path) { return ::rmdir(NarrowPath(path).c_str()) == 0; }
+
+std::vector<DirEntry> ListDirectory(const std::wstring& path) {
+    std::vector<DirEntry> out;
+    DIR* d = ::opendir(NarrowPath(path).c_str());
+    if (!d) return out;
+    while (dirent* e = ::readdir(d)) {
+        std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        std::wstring wname = WidenPath(name);
+        out.push_back({wname, DirectoryExists(JoinPath(path, wname))});
+    }
+    ::closedir(d);
+    return out;
+}
+
+std::optional<int64_t> FileModificationTime(const std::wstring& path) {
+    struct stat st;
+    if (::stat(NarrowPath(path).c_str(), &st) != 0) return std::nullopt;
+    return static_cast<int64_t>(st.st_mtime);
+}
+
+#endif
+
+bool InFile::ReadExactAt(uint64_t offset, void* buffer, size_t size) const {
+    auto got = ReadAt(offset, buffer, size);
+    return got && *got == size;
+}
+
+bool ForceDirectories(const std::wstring& path) {
+    if (path.empty()) return false;
+    if (DirectoryExists(path)) return true;
+    std::wstring parent = ExtractFileDir(path);
+    if (!parent.empty() && parent != path && !DirectoryExists(parent) && !ForceDirectories(parent))
+        return false;
+    return CreateDir(path) || DirectoryExists(path);
+}
+
+std::optional<std::string> ReadWholeFile(const std::wstring& path) {
+    InFile f;
+    if (!f.Open(path)) return std::nullopt;
+    auto size = f.Size();
+    if (!size) return std::nullopt;
+    std::string data(static_cast<size_t>(*size), '\0');
+    auto got = f.ReadAt(0, data.data(), data.size());
+    if (!got) return std::nullopt;
+    data.resize(*got);
+    return data;
+}
+
+bool WriteWholeFile(const std::wstring& path, std::string_view data) {
+    OutFile f;
+    if (!f.Create(path)) return false;
+    bool ok = f.Write(data);
+    return f.Close() && ok;
+}
+
+}  // namespace qz

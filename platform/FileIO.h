@@ -1,0 +1,110 @@
+// Files and folders, with one implementation over Win32 and one over POSIX so that the
+// parsers and the builder also run natively.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qz {
+
+#ifdef _WIN32
+inline constexpr wchar_t kPathSeparator = L'\\';
+#else
+inline constexpr wchar_t kPathSeparator = L'/';
+#endif
+
+// a + separator + b, without doubling a separator that `a` already ends with.
+std::wstring JoinPath(std::wstring_view a, std::wstring_view b);
+// The folder part of a path (no trailing separator) and the file-name part.
+std::wstring ExtractFileDir(std::wstring_view path);
+std::wstring ExtractFileName(std::wstring_view path);
+
+// Read-only file with positioned reads.
+class InFile {
+public:
+    InFile() = default;
+    explicit InFile(const std::wstring& path) { Open(path); }
+    ~InFile() { Close(); }
+    InFile(const InFile&) = delete;
+    InFile& operator=(const InFile&) = delete;
+    InFile(InFile&& other) noexcept;
+    InFile& operator=(InFile&& other) noexcept;
+
+    bool Open(const std::wstring& path);
+    bool IsOpen() const;
+    void Close();
+    std::optional<uint64_t> Size() const;
+    // Reads up to `size` bytes at `offset`; returns the count read (short at the end of the
+    // file), or nullopt on a read error.
+    std::optional<size_t> ReadAt(uint64_t offset, void* buffer, size_t size) const;
+    // Reads exactly `size` bytes or fails.
+    bool ReadExactAt(uint64_t offset, void* buffer, size_t size) const;
+
+private:
+#ifdef _WIN32
+    void* handle_ = nullptr;
+#else
+    int fd_ = -1;
+#endif
+};
+
+// A file created (or truncated) for writing.
+class OutFile {
+public:
+    OutFile() = default;
+    ~OutFile() { Close(); }
+    OutFile(const OutFile&) = delete;
+    OutFile& operator=(const OutFile&) = delete;
+    OutFile(OutFile&& other) noexcept;
+    OutFile& operator=(OutFile&& other) noexcept;
+
+    bool Create(const std::wstring& path);
+    bool IsOpen() const;
+    bool Write(const void* data, size_t size);
+    bool Write(std::string_view data) { return Write(data.data(), data.size()); }
+    std::optional<uint64_t> Position() const;
+    bool Seek(uint64_t offset);
+    bool Truncate();  // cuts the file at the current position
+    // Closes the file; false when the last writes could not be completed.
+    bool Close();
+
+private:
+#ifdef _WIN32
+    void* handle_ = nullptr;
+#else
+    int fd_ = -1;
+#endif
+    bool failed_ = false;
+};
+
+bool FileExists(const std::wstring& path);        // a file, not a folder
+bool DirectoryExists(const std::wstring& path);
+// Creates one folder; false when it exists already or cannot be created.
+bool CreateDir(const std::wstring& path);
+// Creates a folder and its missing parents; true when the folder exists afterwards.
+bool ForceDirectories(const std::wstring& path);
+bool DeleteFileAt(const std::wstring& path);
+bool RemoveDir(const std::wstring& path);  // an empty folder
+
+struct DirEntry {
+    std::wstring name;
+    bool isDirectory;
+};
+// Entries of a folder, without "." and "..".
+std::vector<DirEntry> ListDirectory(const std::wstring& path);
+
+std::optional<std::string> ReadWholeFile(const std::wstring& path);
+bool WriteWholeFile(const std::wstring& path, std::string_view data);
+
+// Modification time as seconds since 1970 (UTC), or nullopt.
+std::optional<int64_t> FileModificationTime(const std::wstring& path);
+
+#ifndef _WIN32
+std::string NarrowPath(const std::wstring& path);  // UTF-8 for POSIX calls
+std::wstring WidenPath(const std::string& path);
+#endif
+
+}  // namespace qz
