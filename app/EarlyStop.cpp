@@ -23,7 +23,8 @@ void ReleaseDocuments() {
 
 void CleanupSetupTempDir() {
     const RunState& run = Run();
-    qz::CleanupSetupTempDir(run.SetupTempDir, run.TempDir, run.LogEnabled, run.Log);
+    qz::CleanupSetupTempDir(run.SetupTempDirCreated ? run.SetupTempDir : std::wstring(), run.TempDir,
+                            run.LogEnabled, run.Log);
 }
 
 void EndProcess(uint32_t code) {

@@ -76,16 +76,16 @@ HeaderUnpackResult UnpackHeaderArchive(const InFile& setupFile, const std::wstri
                                        const std::function<void()>& betweenSteps) {
     auto trailer = FindPayloadTrailer(setupFile);
     if (!trailer) return {false, 1};
-    const HeaderUnpackResult failed{false, trailer->headerSize};
+    if (!CreateDir(tempDir)) return {false, trailer->headerSize, false};
+    const HeaderUnpackResult failed{false, trailer->headerSize, true};
 
-    if (!CreateDir(tempDir)) return failed;
     std::wstring copy = JoinPath(tempDir, kHeaderCopyName);
     if (!CopyHeader(setupFile, *trailer, copy)) return failed;
     if (betweenSteps) betweenSteps();
 
     ZipReader zip;
     if (!zip.Open(copy) || !zip.ExtractAll(tempDir)) return failed;
-    return {true, 0};
+    return {true, 0, true};
 }
 
 }  // namespace qz

@@ -29,7 +29,8 @@ std::optional<TrailerLocation> FindPayloadTrailer(const InFile& file);
 
 struct HeaderUnpackResult {
     bool ok;
-    int32_t errorCode;  // for the corrupted-setup stop when !ok: 1 or H
+    int32_t errorCode;        // for the corrupted-setup stop when !ok: 1 or H
+    bool createdTempDir = false;  // the folder is this run's and its cleanup may remove it
 };
 
 // Finds the trailer, creates `tempDir` (which must not exist yet), copies the header archive

@@ -20,6 +20,9 @@ struct RunState {
     std::vector<std::wstring> Args;  // command-line arguments after the program
     std::wstring TempDir;       // the user's temporary folder, without trailing backslash
     std::wstring SetupTempDir;  // TempDir + "\QZTMP" + three digits
+    // False until this run has created SetupTempDir: a folder of that name left by another
+    // run (or in use by one) is never cleaned up by this one.
+    bool SetupTempDirCreated = false;
 
     // Run flags.
     bool FirstActivation = true;

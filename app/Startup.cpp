@@ -63,6 +63,7 @@ void FormCreate(TForm1& form) {
     {
         InFile setupFile(run.ExePath);
         HeaderUnpackResult unpacked = UnpackHeaderArchive(setupFile, run.SetupTempDir, ProcessMessages);
+        run.SetupTempDirCreated = unpacked.createdTempDir;
         if (!unpacked.ok) ReportCorruptSetup(unpacked.errorCode);
         if (!form.LoadWizardBitmaps(JoinPath(run.SetupTempDir, L"qzwizard.bmp"),
                                     JoinPath(run.SetupTempDir, L"qzheader.bmp")))

@@ -96,6 +96,7 @@ TEST(Payload, UnpackHeaderArchive) {
         auto r = qz::UnpackHeaderArchive(f, dir.Path("tmp"), [&] { ++pumped; });
         EXPECT_EQ(r.ok, c.ok) << c.what;
         EXPECT_EQ(r.errorCode, c.code) << c.what;
+        EXPECT_EQ(r.createdTempDir, !c.precreate && c.code != 1) << c.what;
         if (c.ok) {
             EXPECT_EQ(pumped, 1);
             EXPECT_EQ(qz::ReadWholeFile(dir.Path("tmp/qzsetup.zip")), zip);

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Start-up to exit of a silent setup under Wine, with and without 4 MiB appended after the
+# trailer, next to the bare cost of starting a Windows program. Runs interleaved, so drift of
+# the machine's speed hits all three alike.
+#   startup_bench.sh BUILD_DIR [ROUNDS]
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+build=$(cd "$1" && pwd)
+rounds=${2:-30}
+work=$build/bench-startup
+run=$work/wine
+rm -rf "$work/setups"
+mkdir -p "$work/setups"
+
+"$build/builder/qzbuild" --quiet --x64 -o "$work/setups/plain.exe" "$here/../examples/demo"
+cp "$work/setups/plain.exe" "$work/setups/signed.exe"
+head -c $((4 << 20)) /dev/urandom >>"$work/setups/signed.exe"
+
+bash "$here/../tests/wine/wine-setup.sh" "$run" "$build/win-x86_64/tests/driver/qzidle.exe" >/dev/null
+trap 'bash "$here/../tests/wine/wine-teardown.sh" "$run" >/dev/null' EXIT
+. "$here/../tests/wine/wine-common.sh"
+qz_read_env "$run/env"
+export WINEPREFIX=$QZENV_WINEPREFIX DISPLAY=$QZENV_DISPLAY
+qz_wine_settings
+
+to_win() { echo "Z:${1//\//\\}"; }
+declare -A total=()
+names=(noop plain signed)
+declare -A cmd=(
+  [noop]="$(to_win "$build/win-x86_64/noop.exe")"
+  [plain]="$(to_win "$work/setups/plain.exe")"
+  [signed]="$(to_win "$work/setups/signed.exe")"
+)
+for name in "${names[@]}"; do "$QZ_WINE_LOADER" "${cmd[$name]}" /S >/dev/null 2>&1 || true; done  # warm up
+for ((i = 0; i < rounds; i++)); do
+  for name in "${names[@]}"; do
+    t0=$(date +%s%N)
+    "$QZ_WINE_LOADER" "${cmd[$name]}" /S >/dev/null 2>&1 || { echo "$name failed" >&2; exit 1; }
+    t1=$(date +%s%N)
+    total[$name]=$(( ${total[$name]:-0} + t1 - t0 ))
+  done
+done
+printf 'start-up to exit under Wine, mean of %d interleaved runs:\n' "$rounds"
+printf '  %-40s %7.1f ms\n' "bare Windows program (noop.exe)" "$(echo "${total[noop]} / $rounds / 1000000" | bc -l)"
+printf '  %-40s %7.1f ms\n' "silent setup, stops after start-up" "$(echo "${total[plain]} / $rounds / 1000000" | bc -l)"
+printf '  %-40s %7.1f ms\n' "the same with 4 MiB appended" "$(echo "${total[signed]} / $rounds / 1000000" | bc -l)"

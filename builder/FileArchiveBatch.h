@@ -1,0 +1,26 @@
+// The file archives of a setup, written back to back. Natively several are compressed at
+// once; the bytes are the same as when they are written one by one.
+#pragma once
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "builder/PayloadWriter.h"
+
+namespace qz::build {
+
+struct FileArchiveBatchResult {
+    ArchiveSizes sizes;                 // one per source; nullopt for an empty source
+    std::optional<size_t> failedIndex;  // the first source that could not be packed
+    std::wstring error;
+};
+
+// Writes one file archive per source at the current position of `out`; an empty source
+// path has no archive. Archives compressed ahead of their turn wait in scratch files named
+// `scratchStem` + a number. `progress` is called on the calling thread only.
+FileArchiveBatchResult WriteFileArchives(OutFile& out, const std::vector<std::wstring>& sources,
+                                         int level, const std::wstring& scratchStem,
+                                         const ByteProgress& progress = {});
+
+}  // namespace qz::build

@@ -1,0 +1,267 @@
+#include "builder/PayloadWriter.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "app/Payload.h"
+#include "builder/BuildDate.h"
+#include "builder/FileArchiveBatch.h"
+#include "builder/TempOutput.h"
+#include "config/TextCodec.h"
+
+namespace qz::build {
+namespace {
+
+constexpr std::wstring_view kSetup = L"Setup";
+constexpr std::wstring_view kFiles = L"Files";
+constexpr size_t kCopyBlock = 1 << 20;
+constexpr uint64_t kMaxInt32 = 2147483647;
+
+uint64_t SumOf(const ArchiveSizes& sizes) {
+    uint64_t sum = 0;
+    for (const auto& s : sizes) sum += s.value_or(0);
+    return sum;
+}
+
+}  // namespace
+
+bool AppendFileTo(OutFile& out, const std::wstring& path) {
+    InFile in;
+    if (!in.Open(path)) return false;
+    std::vector<char> buffer(kCopyBlock);
+    for (uint64_t offset = 0;;) {
+        auto got = in.ReadAt(offset, buffer.data(), buffer.size());
+        if (!got) return false;
+        if (*got == 0) return true;
+        if (!out.Write(buffer.data(), *got)) return false;
+        offset += *got;
+    }
+}
+
+ArchiveEntry ArchiveEntry::FromFile(std::string name, std::wstring path) {
+    return {std::move(name), std::move(path), {}, {}};
+}
+
+ArchiveEntry ArchiveEntry::FromBytes(std::string name, std::string data, DosDateTime time) {
+    return {std::move(name), {}, std::move(data), time};
+}
+
+std::optional<uint64_t> WriteFileArchive(OutFile& out, const std::wstring& source, int level,
+                                         std::wstring* error, const ByteProgress& progress) {
+    ZipWriter zip(out, level);
+    if (zip.AddFile("0.dat", source, progress) && zip.Finish()) return zip.Size();
+    if (error) *error = zip.Error();
+    return std::nullopt;
+}
+
+std::optional<uint64_t> WriteHeaderArchive(OutFile& out, const std::vector<ArchiveEntry>& entries,
+                                           int level, std::wstring* error, const ByteProgress& progress) {
+    ZipWriter zip(out, level);
+    bool ok = true;
+    for (const auto& e : entries) {
+        ok = e.path.empty() ? zip.AddBytes(e.name, e.data, e.time) : zip.AddFile(e.name, e.path, progress);
+        if (!ok) break;
+    }
+    if (ok && zip.Finish()) return zip.Size();
+    if (error) *error = zip.Error();
+    return std::nullopt;
+}
+
+std::string MakeTrailer(uint64_t headerSize) {
+    if (headerSize > 9999999999ULL) return {};
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%010llu", static_cast<unsigned long long>(headerSize));
+    return std::string("ZYX") + digits;
+}
+
+bool WriteTrailer(OutFile& out, uint64_t headerSize) {
+    std::string trailer = MakeTrailer(headerSize);
+    return !trailer.empty() && out.Write(trailer);
+}
+
+std::string GenerateSetupConfig(const Project& project, uint64_t engineSize,
+                                const ArchiveSizes& archiveSizes, std::wstring_view buildDate) {
+    IniDocument config = project.config;
+    config.SetEncoding(TextEncoding::Utf8);
+    uint64_t totalSize = 0;
+    for (const auto& item : project.files) totalSize += item.size;
+
+    config.WriteString(kSetup, L"EngineSize", std::to_wstring(engineSize));
+    config.WriteString(kSetup, L"TotalFiles", std::to_wstring(project.files.size()));
+    config.WriteString(kSetup, L"TotalSize", std::to_wstring(totalSize));
+    if (config.ReadString(kSetup, L"BuildDate").empty())
+        config.WriteString(kSetup, L"BuildDate", buildDate);
+
+    for (const auto& key : project.config.Keys(kFiles))
+        while (config.DeleteKey(kFiles, key)) {}  // repeated keys too: no source path stays behind
+    for (size_t i = 0; i < project.files.size(); ++i) {
+        const FileItem& item = project.files[i];
+        std::wstring value;
+        if (!item.empty && i < archiveSizes.size() && archiveSizes[i]) {
+            value = item.destination + L"?" + std::to_wstring(*archiveSizes[i]) + L"?" +
+                    item.overwrite + L"?" + item.uninstall;
+        }
+        config.WriteString(kFiles, std::to_wstring(i), value);
+    }
+    return config.ToBytes();
+}
+
+namespace {
+
+// One run of BuildSetup.
+class SetupBuild {
+public:
+    SetupBuild(const Project& project, const BuildOptions& options, Diagnostics& diagnostics)
+        : project_(project), options_(options), diagnostics_(diagnostics), output_(options.output),
+          buildDate_(options.buildDate.empty() ? TodayBuildDate() : options.buildDate) {}
+
+    std::optional<PayloadLayout> Run();
+
+private:
+    bool Fail(const std::wstring& file, std::wstring text) {
+        diagnostics_.Error(file, 0, std::move(text));
+        return false;
+    }
+    bool StartFile();
+    bool WriteArchives();
+    std::optional<uint64_t> WriteHeader(uint64_t engineSize, bool reportProgress);
+    bool RewriteWithPadding();
+    void Report(uint64_t bytes) {
+        done_ += bytes;
+        if (options_.progress) options_.progress(done_, total_);
+    }
+
+    const Project& project_;
+    const BuildOptions& options_;
+    Diagnostics& diagnostics_;
+    TempOutput output_;
+    std::wstring buildDate_;
+    uint64_t engineBytes_ = 0;
+    uint64_t done_ = 0;
+    uint64_t total_ = 0;
+    PayloadLayout layout_;
+};
+
+bool SetupBuild::StartFile() {
+    if (!output_.Create())
+        return Fail(options_.output, L"cannot create " + output_.TempPath());
+    if (!AppendFileTo(output_.File(), options_.engine))
+        return Fail(options_.engine, L"cannot read the engine");
+    return true;
+}
+
+bool SetupBuild::WriteArchives() {
+    std::vector<std::wstring> sources;
+    for (const auto& item : project_.files) sources.push_back(item.empty ? std::wstring() : item.source);
+    auto batch = WriteFileArchives(output_.File(), sources, options_.level, output_.TempPath() + L".",
+                                   [this](uint64_t n) { Report(n); });
+    if (batch.failedIndex) {
+        diagnostics_.Error(project_.configPath, project_.files[*batch.failedIndex].line, batch.error);
+        return false;
+    }
+    layout_.archiveSizes = std::move(batch.sizes);
+    return true;
+}
+
+std::optional<uint64_t> SetupBuild::WriteHeader(uint64_t engineSize, bool reportProgress) {
+    std::vector<ArchiveEntry> entries;
+    entries.push_back(ArchiveEntry::FromBytes(
+        EncodeUtf8(kConfigName),
+        GenerateSetupConfig(project_, engineSize, layout_.archiveSizes, buildDate_),
+        DosDateTimeFromUnix(project_.configTime)));
+    for (const auto& item : project_.header) entries.push_back(ArchiveEntry::FromFile(item.name, item.path));
+    ByteProgress progress;
+    if (reportProgress) progress = [this](uint64_t n) { Report(n); };
+    std::wstring error;
+    auto size = WriteHeaderArchive(output_.File(), entries, options_.level, &error, progress);
+    if (!size) Fail(options_.output, L"header archive: " + error);
+    return size;
+}
+
+// The trailer must not start before kMinTrailerOffset, so a small setup gets zero bytes after
+// the engine, counted in EngineSize. That changes the configuration inside the header and so
+// the header's size: the layout is recomputed until it holds. Everything after the engine is
+// smaller than kMinTrailerOffset here, so the archives are simply read back and written again.
+bool SetupBuild::RewriteWithPadding() {
+    const uint64_t archivesStart = engineBytes_;
+    const uint64_t archivesSize = SumOf(layout_.archiveSizes);
+    if (!output_.File().Close()) return Fail(options_.output, L"cannot write " + output_.TempPath());
+    std::string archives(static_cast<size_t>(archivesSize), '\0');
+    InFile written(output_.TempPath());
+    if (!written.ReadExactAt(archivesStart, archives.data(), archives.size()))
+        return Fail(options_.output, L"cannot read back " + output_.TempPath());
+    written.Close();
+
+    uint64_t padding = kMinTrailerOffset - (engineBytes_ + archivesSize + layout_.headerSize);
+    for (;;) {
+        if (!StartFile()) return false;
+        const std::string zeros(static_cast<size_t>(padding), '\0');
+        if (!output_.File().Write(zeros) || !output_.File().Write(archives))
+            return Fail(options_.output, L"cannot write " + output_.TempPath());
+        auto header = WriteHeader(engineBytes_ + padding, false);
+        if (!header) return false;
+        const uint64_t trailerAt = engineBytes_ + padding + archivesSize + *header;
+        if (trailerAt >= kMinTrailerOffset) {
+            layout_.engineSize = engineBytes_ + padding;
+            layout_.headerSize = *header;
+            return true;
+        }
+        padding += kMinTrailerOffset - trailerAt;
+    }
+}
+
+std::optional<PayloadLayout> SetupBuild::Run() {
+    if (!IsBuildDate(buildDate_)) {
+        Fail(options_.output, L"invalid build date \"" + buildDate_ + L"\": write YYYYMMDD");
+        return std::nullopt;
+    }
+    InFile engine;
+    auto engineSize = engine.Open(options_.engine) ? engine.Size() : std::nullopt;
+    if (!engineSize) {
+        Fail(options_.engine, L"cannot read the engine");
+        return std::nullopt;
+    }
+    engineBytes_ = *engineSize;
+    engine.Close();
+    for (const auto& item : project_.files) total_ += item.size;
+    for (const auto& item : project_.header) total_ += item.size;
+
+    if (!StartFile() || !WriteArchives()) return std::nullopt;
+    layout_.engineSize = engineBytes_;
+    auto header = WriteHeader(engineBytes_, true);
+    if (!header) return std::nullopt;
+    layout_.headerSize = *header;
+    const uint64_t archivesSize = SumOf(layout_.archiveSizes);
+    if (engineBytes_ + archivesSize + layout_.headerSize < kMinTrailerOffset && !RewriteWithPadding())
+        return std::nullopt;
+    layout_.trailerOffset = layout_.engineSize + archivesSize + layout_.headerSize;
+
+    if (layout_.headerSize > kMaxInt32) {
+        Fail(options_.output, L"the header archive is larger than the trailer can describe (2 GiB)");
+        return std::nullopt;
+    }
+    uint64_t totalSize = 0;
+    for (const auto& item : project_.files) totalSize += item.size;
+    if (totalSize > kMaxInt32)
+        diagnostics_.Warning(project_.configPath, 0,
+                             L"the files add up to more than 2 GiB; the engine reads TotalSize as 0");
+
+    if (!WriteTrailer(output_.File(), layout_.headerSize) || !output_.File().Truncate()) {
+        Fail(options_.output, L"cannot write " + output_.TempPath());
+        return std::nullopt;
+    }
+    if (!output_.Commit()) {
+        Fail(options_.output, L"cannot put the new setup in place (is the old one still open?)");
+        return std::nullopt;
+    }
+    return layout_;
+}
+
+}  // namespace
+
+std::optional<PayloadLayout> BuildSetup(const Project& project, const BuildOptions& options,
+                                        Diagnostics& diagnostics) {
+    return SetupBuild(project, options, diagnostics).Run();
+}
+
+}  // namespace qz::build

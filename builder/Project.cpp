@@ -1,0 +1,205 @@
+#include "builder/Project.h"
+
+#include <algorithm>
+
+#include "builder/ConfigLineIndex.h"
+#include "config/EntryList.h"
+#include "config/TextCodec.h"
+#include "platform/FileIO.h"
+#include "platform/ZipReader.h"
+
+namespace qz::build {
+namespace {
+
+constexpr std::wstring_view kFiles = L"Files";
+
+// Field counts that the engine's consumers accept; entries with other counts are skipped.
+struct ListSection {
+    std::wstring_view name;
+    int fields;
+    int otherFields;  // a second accepted count, or 0
+};
+constexpr ListSection kListSections[] = {
+    {L"Shortcuts", 8, 0},    {L"Registry", 7, 0},  {L"INI", 6, 0},
+    {L"Extensions", 5, 0},   {L"Environments", 4, 0}, {L"Others", 3, 0},
+    {L"Commands", 7, 0},     {L"Variables", 6, 0},  {L"Prerequisites", 5, 6},
+};
+
+std::wstring Quote(std::wstring_view s) { return L"\"" + std::wstring(s) + L"\""; }
+
+std::wstring Trimmed(std::wstring_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && s[b] <= L' ') ++b;
+    while (e > b && s[e - 1] <= L' ') --e;
+    return std::wstring(s.substr(b, e - b));
+}
+
+bool IsAbsolutePath(std::wstring_view p) {
+#ifdef _WIN32
+    return (p.size() >= 2 && p[1] == L':') || (!p.empty() && (p[0] == L'\\' || p[0] == L'/'));
+#else
+    return !p.empty() && p[0] == L'/';
+#endif
+}
+
+std::wstring ResolveSource(const std::wstring& folder, std::wstring source) {
+    // Projects move between systems: both separators name folders.
+    for (auto& c : source)
+        if (c == L'\\' || c == L'/') c = kPathSeparator;
+    return IsAbsolutePath(source) ? source : JoinPath(folder, source);
+}
+
+std::optional<uint64_t> SizeOfFile(const std::wstring& path) {
+    InFile f;
+    if (!f.Open(path)) return std::nullopt;
+    return f.Size();
+}
+
+void CollectHeaderFiles(const std::wstring& dir, const std::string& prefix,
+                        std::vector<HeaderItem>& out) {
+    for (const auto& e : ListDirectory(dir)) {
+        std::wstring path = JoinPath(dir, e.name);
+        std::string name = prefix + EncodeUtf8(e.name);
+        if (e.isDirectory) CollectHeaderFiles(path, name + "/", out);
+        else out.push_back({name, path, 0});
+    }
+}
+
+bool IsLanguageFileName(std::wstring_view name) {
+    constexpr std::wstring_view kSuffix = L"qz.lng";
+    return name.size() > kSuffix.size() && SameText(name.substr(name.size() - kSuffix.size()), kSuffix);
+}
+
+void CheckListSections(const IniDocument& config, const ConfigLineIndex& lines,
+                       const std::wstring& configPath, Diagnostics& diagnostics) {
+    for (const auto& section : kListSections) {
+        for (const auto& key : config.Keys(section.name)) {
+            std::wstring value = config.ReadString(section.name, key);
+            if (value.empty()) continue;  // an empty entry is plainly no entry
+            int count = static_cast<int>(SplitEntry(value, kEntrySeparator).size());
+            if (count == section.fields || count == section.otherFields) continue;
+            std::wstring wanted = std::to_wstring(section.fields);
+            if (section.otherFields) wanted += L" or " + std::to_wstring(section.otherFields);
+            std::wstring text = L"[" + std::wstring(section.name) + L"] entry " + Quote(key) +
+                                L" has " + std::to_wstring(count) + L" fields; the engine skips "
+                                L"entries that do not have " + wanted;
+            if (value.ends_with(kEntrySeparator))
+                text += L" (a trailing \"*?\" adds no empty field)";
+            diagnostics.Warning(configPath, lines.KeyLine(section.name, key), text);
+        }
+    }
+}
+
+void CheckShadowedLines(const ConfigLineIndex& lines, const std::wstring& configPath,
+                        Diagnostics& diagnostics) {
+    for (const auto& s : lines.ShadowedLines()) {
+        std::wstring text = s.key.empty()
+            ? L"section [" + s.section + L"] repeats line " + std::to_wstring(s.firstLine) +
+                  L"; the engine reads only the first one"
+            : L"key " + Quote(s.key) + L" in [" + s.section + L"] repeats line " +
+                  std::to_wstring(s.firstLine) + L"; the engine reads only the first one";
+        diagnostics.Warning(configPath, s.line, text);
+    }
+}
+
+void LoadFiles(Project& project, const ConfigLineIndex& lines, Diagnostics& diagnostics) {
+    for (const auto& key : project.config.Keys(kFiles)) {
+        FileItem item;
+        item.key = key;
+        item.line = lines.KeyLine(kFiles, key);
+        std::wstring value = project.config.ReadString(kFiles, key);
+        if (value.empty()) {
+            project.files.push_back(std::move(item));
+            continue;
+        }
+        auto fields = SplitEntry(value, kFilesSeparator);
+        if (fields.size() != 4) {
+            diagnostics.Error(project.configPath, item.line,
+                              L"[Files] entry " + Quote(key) + L" has " + std::to_wstring(fields.size()) +
+                                  L" fields; write Destination?Source?Overwrite?Uninstall");
+            continue;
+        }
+        item.empty = false;
+        item.destination = fields[0];
+        item.sourceField = fields[1];
+        item.overwrite = fields[2];
+        item.uninstall = fields[3];
+        std::wstring source = Trimmed(item.sourceField);
+        if (source.empty()) {
+            diagnostics.Error(project.configPath, item.line,
+                              L"[Files] entry " + Quote(key) + L" names no source file");
+            continue;
+        }
+        item.source = ResolveSource(project.folder, source);
+        auto size = FileExists(item.source) ? SizeOfFile(item.source) : std::nullopt;
+        if (!size) {
+            diagnostics.Error(project.configPath, item.line,
+                              L"[Files] entry " + Quote(key) + L": source file not found: " + item.source);
+            continue;
+        }
+        item.size = *size;
+        project.files.push_back(std::move(item));
+    }
+}
+
+void LoadHeader(Project& project, Diagnostics& diagnostics) {
+    const std::wstring dir = JoinPath(project.folder, kHeaderFolderName);
+    if (DirectoryExists(dir)) CollectHeaderFiles(dir, "", project.header);
+    std::sort(project.header.begin(), project.header.end(),
+              [](const HeaderItem& a, const HeaderItem& b) { return a.name < b.name; });
+
+    bool wizard = false, banner = false, language = false;
+    for (auto& item : project.header) {
+        std::wstring name = DecodeUtf8(item.name);
+        bool topLevel = name.find(L'/') == std::wstring::npos;
+        if (topLevel && SameText(name, kConfigName)) {
+            diagnostics.Error(item.path, 0, L"the builder writes qzsetup.ini into the header itself; "
+                                            L"keep the configuration in the project folder");
+        } else if (!IsSafeEntryName(name)) {
+            diagnostics.Error(item.path, 0, L"the engine refuses to unpack an entry of this name");
+        }
+        wizard |= topLevel && SameText(name, L"qzwizard.bmp");
+        banner |= topLevel && SameText(name, L"qzheader.bmp");
+        language |= topLevel && IsLanguageFileName(name);
+        auto size = SizeOfFile(item.path);
+        if (!size) diagnostics.Error(item.path, 0, L"cannot read this file");
+        else item.size = *size;
+    }
+    if (!wizard)
+        diagnostics.Error(JoinPath(dir, L"qzwizard.bmp"), 0, L"missing: the welcome and finish picture is required");
+    if (!banner)
+        diagnostics.Error(JoinPath(dir, L"qzheader.bmp"), 0, L"missing: the header band picture is required");
+    if (!language)
+        diagnostics.Error(dir, 0, L"no language file: add at least one \"<Language>qz.lng\", "
+                                  L"for example \"Englishqz.lng\"");
+}
+
+}  // namespace
+
+std::optional<Project> LoadProject(const std::wstring& folder, Diagnostics& diagnostics) {
+    Project project;
+    project.folder = folder;
+    project.configPath = JoinPath(folder, kConfigName);
+    if (!DirectoryExists(folder)) {
+        diagnostics.Error(folder, 0, L"no such project folder");
+        return std::nullopt;
+    }
+    auto bytes = FileExists(project.configPath) ? ReadWholeFile(project.configPath) : std::nullopt;
+    auto time = FileModificationTime(project.configPath);
+    if (!bytes || !time) {
+        diagnostics.Error(project.configPath, 0, L"missing: every project needs its configuration");
+    } else {
+        project.configTime = *time;
+        std::wstring text = DecodeText(*bytes, TextEncoding::Utf8).text;
+        project.config = IniDocument::Parse(text, TextEncoding::Utf8);
+        ConfigLineIndex lines(text);
+        LoadFiles(project, lines, diagnostics);
+        CheckListSections(project.config, lines, project.configPath, diagnostics);
+        CheckShadowedLines(lines, project.configPath, diagnostics);
+    }
+    LoadHeader(project, diagnostics);
+    if (diagnostics.HasErrors()) return std::nullopt;
+    return project;
+}
+
+}  // namespace qz::build

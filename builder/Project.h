@@ -1,0 +1,55 @@
+// A setup project as the author writes it: a folder that holds "qzsetup.ini" and "header/".
+//
+// "qzsetup.ini" is the configuration as the engine reads it, except that each [Files] entry
+// names the file to ship instead of its archive size:
+//     Destination?Source?Overwrite?Uninstall
+// Source is relative to the project folder ("\" and "/" both separate folders). The [Files]
+// keys are taken in file order and renumbered from 0; a key with an empty value stays an
+// empty entry without an archive. Every file under "header/" becomes an entry of the header
+// archive under its path relative to that folder.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "builder/Diagnostics.h"
+#include "config/IniDocument.h"
+
+namespace qz::build {
+
+inline constexpr std::wstring_view kConfigName = L"qzsetup.ini";
+inline constexpr std::wstring_view kHeaderFolderName = L"header";
+
+struct FileItem {
+    std::wstring key;   // as written in the project
+    int line = 0;
+    bool empty = true;  // an empty key: no archive, no fields
+    std::wstring destination;
+    std::wstring sourceField;  // as written
+    std::wstring overwrite;
+    std::wstring uninstall;
+    std::wstring source;  // the resolved path of the file to ship
+    uint64_t size = 0;
+};
+
+struct HeaderItem {
+    std::string name;   // entry name, UTF-8 with "/" between folders
+    std::wstring path;
+    uint64_t size = 0;
+};
+
+struct Project {
+    std::wstring folder;
+    std::wstring configPath;
+    int64_t configTime = 0;  // modification time of the project's "qzsetup.ini"
+    IniDocument config;      // as the author wrote it
+    std::vector<FileItem> files;       // in the order of the generated keys 0, 1, ...
+    std::vector<HeaderItem> header;    // sorted by name
+};
+
+// Reads and checks a project. Errors make it unusable (nullopt); warnings point at entries
+// that the engine would silently ignore. Both go to `diagnostics`.
+std::optional<Project> LoadProject(const std::wstring& folder, Diagnostics& diagnostics);
+
+}  // namespace qz::build

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# The project's commands; see README.md.
+#   dev.sh setup   install what a fresh Debian 12 machine lacks, then build everything
+#   dev.sh build   build everything (native builder and tests, both Windows engines)
+#   dev.sh test    build, then run every test
+#   dev.sh demo    build the demo setup with qzbuild and run it silently under Wine
+#   dev.sh bench   run the benchmarks
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+build=${QZ_BUILD_DIR:-$root/build}
+
+configure_and_build() {
+  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$build" -j"$(nproc)"
+}
+
+case ${1:-} in
+  setup)
+    if [[ $(id -u) == 0 ]]; then bash "$root/.ci/install-deps.sh"; else sudo bash "$root/.ci/install-deps.sh"; fi
+    configure_and_build ;;
+  build) configure_and_build ;;
+  test)
+    configure_and_build
+    cd "$build" && ctest -j"$(nproc)" --output-on-failure ;;
+  demo)
+    configure_and_build >/dev/null
+    bash "$root/examples/run-demo.sh" "$build" ;;
+  bench)
+    configure_and_build >/dev/null
+    cmake --build "$build" --target bench ;;
+  *)
+    sed -n '2,8p' "$0"; exit 2 ;;
+esac

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Builds the demo setup with qzbuild and runs it silently under 64-bit Wine, in a private
+# prefix, then tells what it did and where.
+#   run-demo.sh BUILD_DIR
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+root=$(cd "$here/.." && pwd)
+build=$(cd "${1:-$root/build}" && pwd)
+work=$build/demo
+run=$work/wine
+mkdir -p "$work"
+
+echo "== Building the demo setup (x86_64 engine, so that it runs under 64-bit Wine)"
+"$build/builder/qzbuild" --x64 -o "$work/DemoSetup.exe" "$root/examples/demo"
+echo "   $work/DemoSetup.exe ($(stat -c %s "$work/DemoSetup.exe") bytes, trailer $(tail -c 13 "$work/DemoSetup.exe"))"
+
+echo "== Starting a private Wine prefix in $run"
+bash "$root/tests/wine/wine-setup.sh" "$run" >/dev/null
+trap 'bash "$root/tests/wine/wine-teardown.sh" "$run" >/dev/null' EXIT
+. "$root/tests/wine/wine-common.sh"
+qz_read_env "$run/env"
+export WINEPREFIX=$QZENV_WINEPREFIX DISPLAY=$QZENV_DISPLAY
+qz_wine_settings
+
+temp_win=$("$QZ_WINE_LOADER" cmd /c echo %TEMP% 2>/dev/null | tr -d '\r')
+temp_unix=$("$QZ_WINE_LOADER" winepath -u "$temp_win" 2>/dev/null | tr -d '\r')
+
+echo "== Running: DemoSetup.exe /S /L"
+report=$("$QZ_WINE_LOADER" "$build/win-x86_64/tests/driver/qzdriver.exe" --timeout 60 -- \
+         "Z:${work//\//\\}\\DemoSetup.exe" /S /L </dev/null)
+code=$(sed -n 's/^EXIT\t//p' <<<"$report")
+grep -q '^BOX' <<<"$report" && { echo "   message boxes:"; grep '^BOX' <<<"$report" | sed 's/^/     /'; }
+echo "   exit code: ${code:-unknown}"
+left=$(find "$temp_unix" -maxdepth 1 -name 'QZTMP*' 2>/dev/null | wc -l)
+echo "   temporary folders left in $temp_win: $left"
+echo "   setup log ($temp_win\\QZSETUPLOG.TXT):"
+sed 's/\r$//; s/^/     /' "$temp_unix/QZSETUPLOG.TXT"
+[[ $code == 0 ]]

@@ -1,0 +1,145 @@
+#include "platform/RegistryKey.h"
+
+#include <cstring>
+#include <iterator>
+#include <utility>
+
+namespace qz {
+
+REGSAM RegistryReadAccess(bool setup64Bit) {
+    if (setup64Bit) return KEY_READ | KEY_WOW64_64KEY;
+#ifdef _WIN64
+    return KEY_READ | KEY_WOW64_32KEY;
+#else
+    // The own view of a 32-bit process is the 32-bit view; plain KEY_READ also suits
+    // Windows versions that do not know the view flags.
+    return KEY_READ;
+#endif
+}
+
+RegistryKey::RegistryKey(RegistryKey&& other) noexcept
+    : key_(std::exchange(other.key_, nullptr)), lastError_(other.lastError_) {}
+
+RegistryKey& RegistryKey::operator=(RegistryKey&& other) noexcept {
+    if (this != &other) {
+        Close();
+        key_ = std::exchange(other.key_, nullptr);
+        lastError_ = other.lastError_;
+    }
+    return *this;
+}
+
+void RegistryKey::Close() {
+    if (key_) RegCloseKey(std::exchange(key_, nullptr));
+}
+
+bool RegistryKey::Check(LONG status) const {
+    lastError_ = status;
+    return status == ERROR_SUCCESS;
+}
+
+bool RegistryKey::Open(HKEY root, const std::wstring& subKey, REGSAM access) {
+    Close();
+    HKEY key = nullptr;
+    if (!Check(RegOpenKeyExW(root, subKey.c_str(), 0, access, &key))) return false;
+    key_ = key;
+    return true;
+}
+
+bool RegistryKey::Create(HKEY root, const std::wstring& subKey, REGSAM access) {
+    Close();
+    HKEY key = nullptr;
+    if (!Check(RegCreateKeyExW(root, subKey.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, access,
+                               nullptr, &key, nullptr)))
+        return false;
+    key_ = key;
+    return true;
+}
+
+bool RegistryKey::Exists(HKEY root, const std::wstring& subKey, REGSAM access) {
+    RegistryKey key;
+    return key.Open(root, subKey, access);
+}
+
+bool RegistryKey::ValueExists(const std::wstring& name) const {
+    return key_ && Check(RegQueryValueExW(key_, name.c_str(), nullptr, nullptr, nullptr, nullptr));
+}
+
+std::optional<RegistryValue> RegistryKey::ReadValue(const std::wstring& name) const {
+    if (!key_) return std::nullopt;
+    RegistryValue value;
+    DWORD size = 0;
+    if (!Check(RegQueryValueExW(key_, name.c_str(), nullptr, &value.type, nullptr, &size)))
+        return std::nullopt;
+    // The value may grow between the two calls; ask again until the buffer suffices.
+    for (;;) {
+        value.data.resize(size);
+        LONG status = RegQueryValueExW(key_, name.c_str(), nullptr, &value.type,
+                                       value.data.empty() ? nullptr : value.data.data(), &size);
+        if (status == ERROR_MORE_DATA) continue;
+        if (!Check(status)) return std::nullopt;
+        value.data.resize(size);
+        return value;
+    }
+}
+
+std::optional<std::wstring> RegistryKey::ReadString(const std::wstring& name) const {
+    auto value = ReadValue(name);
+    if (!value || (value->type != REG_SZ && value->type != REG_EXPAND_SZ)) return std::nullopt;
+    std::wstring text(value->data.size() / sizeof(wchar_t), L'\0');
+    if (!text.empty()) std::memcpy(text.data(), value->data.data(), text.size() * sizeof(wchar_t));
+    // Stored strings normally end with their terminator; the text ends at the first one.
+    if (auto end = text.find(L'\0'); end != std::wstring::npos) text.resize(end);
+    return text;
+}
+
+std::optional<DWORD> RegistryKey::ReadDword(const std::wstring& name) const {
+    auto value = ReadValue(name);
+    if (!value || value->type != REG_DWORD || value->data.size() != sizeof(DWORD))
+        return std::nullopt;
+    DWORD result = 0;
+    std::memcpy(&result, value->data.data(), sizeof result);
+    return result;
+}
+
+std::vector<std::wstring> RegistryKey::SubKeyNames() const {
+    std::vector<std::wstring> names;
+    if (!key_) return names;
+    wchar_t buffer[256];  // the longest key name has 255 characters
+    for (DWORD index = 0;; ++index) {
+        DWORD length = static_cast<DWORD>(std::size(buffer));
+        LONG status =
+            RegEnumKeyExW(key_, index, buffer, &length, nullptr, nullptr, nullptr, nullptr);
+        if (status != ERROR_SUCCESS) {
+            Check(status == ERROR_NO_MORE_ITEMS ? ERROR_SUCCESS : status);
+            break;
+        }
+        names.emplace_back(buffer, length);
+    }
+    return names;
+}
+
+bool RegistryKey::WriteString(const std::wstring& name, const std::wstring& value, DWORD type) {
+    if (!key_) return false;
+    auto bytes = static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t));
+    return Check(RegSetValueExW(key_, name.c_str(), 0, type,
+                                reinterpret_cast<const BYTE*>(value.c_str()), bytes));
+}
+
+bool RegistryKey::WriteDword(const std::wstring& name, DWORD value) {
+    if (!key_) return false;
+    return Check(RegSetValueExW(key_, name.c_str(), 0, REG_DWORD,
+                                reinterpret_cast<const BYTE*>(&value), sizeof value));
+}
+
+bool RegistryKey::WriteBinary(const std::wstring& name, const std::vector<uint8_t>& bytes) {
+    if (!key_) return false;
+    return Check(RegSetValueExW(key_, name.c_str(), 0, REG_BINARY, bytes.data(),
+                                static_cast<DWORD>(bytes.size())));
+}
+
+bool RegistryKey::DeleteValue(const std::wstring& name) {
+    return key_ && Check(RegDeleteValueW(key_, name.c_str()));
+}
+
+}  // namespace qz

@@ -1,0 +1,68 @@
+// An open registry key, closed with its owner. Every open names its access mask, and with it
+// the registry view, so that the 32-bit engine and its 64-bit twin read and write the same keys.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qz {
+
+// Access for reads by probes and conditions: KEY_READ, in the 64-bit view for a 64-bit setup,
+// else in the 32-bit view (the 32-bit engine's own view, named explicitly in a 64-bit build).
+REGSAM RegistryReadAccess(bool setup64Bit);
+
+// A value's type and its bytes as stored.
+struct RegistryValue {
+    DWORD type = REG_NONE;
+    std::vector<uint8_t> data;
+};
+
+class RegistryKey {
+public:
+    RegistryKey() = default;
+    ~RegistryKey() { Close(); }
+    RegistryKey(const RegistryKey&) = delete;
+    RegistryKey& operator=(const RegistryKey&) = delete;
+    RegistryKey(RegistryKey&& other) noexcept;
+    RegistryKey& operator=(RegistryKey&& other) noexcept;
+
+    // Opens an existing key; false (and the Win32 error in LastError) when it does not open.
+    bool Open(HKEY root, const std::wstring& subKey, REGSAM access);
+    // Opens the key, creating it and its missing parents.
+    bool Create(HKEY root, const std::wstring& subKey, REGSAM access);
+    // True when the key exists and opens with `access`.
+    static bool Exists(HKEY root, const std::wstring& subKey, REGSAM access);
+
+    bool IsOpen() const { return key_ != nullptr; }
+    HKEY Handle() const { return key_; }
+    LONG LastError() const { return lastError_; }
+    void Close();
+
+    // An empty name is the key's default value.
+    bool ValueExists(const std::wstring& name) const;
+    std::optional<RegistryValue> ReadValue(const std::wstring& name) const;
+    // String and expandable-string values, unchanged (no expansion of "%" references);
+    // nullopt when the value is missing or of another type.
+    std::optional<std::wstring> ReadString(const std::wstring& name) const;
+    // Double-word values only.
+    std::optional<DWORD> ReadDword(const std::wstring& name) const;
+    // Names of the direct subkeys, in the order the registry lists them.
+    std::vector<std::wstring> SubKeyNames() const;
+
+    // `type` is REG_SZ or REG_EXPAND_SZ.
+    bool WriteString(const std::wstring& name, const std::wstring& value, DWORD type = REG_SZ);
+    bool WriteDword(const std::wstring& name, DWORD value);
+    bool WriteBinary(const std::wstring& name, const std::vector<uint8_t>& bytes);
+    bool DeleteValue(const std::wstring& name);
+
+private:
+    bool Check(LONG status) const;
+
+    HKEY key_ = nullptr;
+    mutable LONG lastError_ = ERROR_SUCCESS;
+};
+
+}  // namespace qz

@@ -1,0 +1,103 @@
+// boxdemo: a small GUI program that the harness self-test drives through qzdriver.
+//
+//   boxdemo boxes      a fixed series of message boxes; the exit code encodes the answers
+//   boxdemo echo ARG.. one box "Arguments" whose lines are the working folder, then each ARG
+//   boxdemo env NAME   one box "Environment" with NAME=value of that variable
+//   boxdemo exit CODE  exits at once with CODE (unsigned, decimal or 0x hex)
+//   boxdemo window     a main window; closing it asks "Quit the demo?" (Yes quits with 70000)
+//   boxdemo hang       never ends
+#include <windows.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+constexpr wchar_t kWindowClass[] = L"QzBoxDemoWindow";
+constexpr int kWindowExitCode = 70000;
+
+// 100000 + retries * 10000 + the answers to the error, question, OK/Cancel and Yes/No boxes,
+// one decimal digit each (IDOK 1 ... IDNO 7).
+int RunBoxes() {
+    MessageBoxW(nullptr, L"Gr\u00fc\u00dfe from the demo\nSecond line\twith a tab",
+                L"Box demo \u2013 welcome", MB_OK | MB_ICONINFORMATION);
+    int retries = 0;
+    int error;
+    while ((error = MessageBoxW(nullptr, L"Could not copy C:\\Demo\\file.txt.\nRetry?",
+                                L"Setup", MB_ABORTRETRYIGNORE | MB_ICONERROR)) == IDRETRY)
+        ++retries;
+    int question = MessageBoxW(nullptr, L"Continue the installation?", L"Question",
+                               MB_YESNO | MB_ICONQUESTION);
+    int okCancel = MessageBoxW(nullptr, L"A box with Cancel", L"Unanswered", MB_OKCANCEL);
+    int yesNo = MessageBoxW(nullptr, L"A box without Cancel", L"Unanswered",
+                            MB_YESNO | MB_DEFBUTTON2);
+    return 100000 + retries * 10000 + error * 1000 + question * 100 + okCancel * 10 + yesNo;
+}
+
+int Echo(int argc, wchar_t** argv) {
+    wchar_t cwd[MAX_PATH] = L"";
+    GetCurrentDirectoryW(MAX_PATH, cwd);
+    std::wstring text = cwd;
+    for (int i = 2; i < argc; ++i) text += L"\n" + std::wstring(argv[i]);
+    MessageBoxW(nullptr, text.c_str(), L"Arguments", MB_OK);
+    return 0;
+}
+
+int Env(const wchar_t* name) {
+    wchar_t value[4096] = L"";
+    DWORD n = GetEnvironmentVariableW(name, value, 4096);
+    std::wstring text = std::wstring(name) + L"=" + (n ? value : L"");
+    MessageBoxW(nullptr, text.c_str(), L"Environment", MB_OK);
+    return 0;
+}
+
+LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+    case WM_CLOSE:
+        if (MessageBoxW(hwnd, L"Quit the demo?", L"Box demo", MB_YESNO | MB_ICONQUESTION) ==
+            IDYES)
+            DestroyWindow(hwnd);
+        return 0;
+    case WM_DESTROY:
+        PostQuitMessage(kWindowExitCode);
+        return 0;
+    }
+    return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+int RunWindow(HINSTANCE instance) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = WindowProc;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    wc.lpszClassName = kWindowClass;
+    RegisterClassW(&wc);
+    HWND hwnd = CreateWindowW(kWindowClass, L"Box demo window", WS_OVERLAPPEDWINDOW,
+                              CW_USEDEFAULT, CW_USEDEFAULT, 400, 300, nullptr, nullptr,
+                              instance, nullptr);
+    ShowWindow(hwnd, SW_SHOWNORMAL);
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    return static_cast<int>(msg.wParam);
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
+    int argc = __argc;
+    wchar_t** argv = __wargv;
+    std::wstring mode = argc > 1 ? argv[1] : L"";
+    if (mode == L"boxes") return RunBoxes();
+    if (mode == L"echo") return Echo(argc, argv);
+    if (mode == L"env" && argc > 2) return Env(argv[2]);
+    if (mode == L"exit" && argc > 2)
+        ExitProcess(static_cast<UINT>(std::wcstoul(argv[2], nullptr, 0)));
+    if (mode == L"window") return RunWindow(instance);
+    if (mode == L"hang")
+        for (;;) Sleep(INFINITE);
+    return 2;
+}

@@ -1,0 +1,431 @@
+// qzdriver: runs a Windows program and plays its user, for end-to-end tests under Wine.
+//
+//   qzdriver [options] [--] PROGRAM [ARGUMENT...]
+//
+//   --cwd FOLDER               working folder of PROGRAM (default: the driver's)
+//   --answer TEXT=BUTTON       press BUTTON on a box whose text contains TEXT (case-sensitive;
+//                              empty TEXT matches every box). Repeatable; the first rule that
+//                              matches and whose button the box has wins.
+//   --answer-once TEXT=BUTTON  the same, but the rule is used up by the first box it answers,
+//                              so "--answer-once x=RETRY --answer x=IGNORE" retries once.
+//   --default-answer BUTTON    for boxes no rule answers. Without it, or when the box lacks
+//                              that button: Cancel if the box has one, else its default button.
+//   --close-window             send WM_CLOSE once to every other visible top-level window of
+//                              PROGRAM after it has been visible for the close delay
+//   --close-delay MS           that delay (default 250)
+//   --timeout SECONDS          kill PROGRAM and its children when it runs longer (decimals allowed)
+//
+//   BUTTON is OK, CANCEL, ABORT, RETRY, IGNORE, YES, NO, TRYAGAIN, CONTINUE (any case), or
+//   else a button caption (compared without "&" marks and without regard to case). TEXT is
+//   split from BUTTON at the last "=".
+//
+// PROGRAM's standard output and error go to the driver's standard error, so stdout carries
+// nothing but the lines below.
+//
+// A box is a visible top-level window of class "#32770" that belongs to PROGRAM's process;
+// its text is the static control with id 0xFFFF. Output on stdout, UTF-8, one line per event,
+// fields separated by tabs; backslash, tab, CR and LF inside a field are written \\ \t \r \n:
+//
+//   BOX     caption  text  pressed  button...   (buttons left to right, "&" marks removed;
+//                                                pressed is "" when the box has no button)
+//   WINDOW  handle  caption  class              (first seen visible; handle in decimal)
+//   CLOSE   handle  caption  class              (WM_CLOSE sent)
+//   TIMEOUT seconds
+//   ERROR   message                             (bad command line, PROGRAM did not start)
+//   EXIT    code                                (PROGRAM's 32-bit exit code, unsigned decimal)
+//
+// Exit status of the driver: 0 PROGRAM ended, 1 timeout, 2 error. The scan repeats every
+// 20 ms while the driver waits on the process handle, so it does not spin.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cwchar>
+#include <cwctype>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr DWORD kPollMs = 20;
+constexpr DWORD kTimeoutExitCode = WAIT_TIMEOUT;
+
+struct Handle {
+    HANDLE h = nullptr;
+    Handle() = default;
+    explicit Handle(HANDLE handle) : h(handle) {}
+    ~Handle() {
+        if (h && h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+};
+
+// ---- output -------------------------------------------------------------------------------
+
+std::wstring Escape(std::wstring_view s) {
+    std::wstring out;
+    out.reserve(s.size());
+    for (wchar_t c : s) {
+        switch (c) {
+        case L'\\': out += L"\\\\"; break;
+        case L'\t': out += L"\\t"; break;
+        case L'\r': out += L"\\r"; break;
+        case L'\n': out += L"\\n"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+void Emit(const std::vector<std::wstring>& fields) {
+    std::wstring line;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (i) line += L'\t';
+        line += i ? Escape(fields[i]) : fields[i];
+    }
+    line += L'\n';
+    int size = WideCharToMultiByte(CP_UTF8, 0, line.data(), static_cast<int>(line.size()),
+                                   nullptr, 0, nullptr, nullptr);
+    std::string bytes(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, line.data(), static_cast<int>(line.size()), bytes.data(),
+                        size, nullptr, nullptr);
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), bytes.data(), static_cast<DWORD>(bytes.size()),
+              &written, nullptr);
+}
+
+// ---- command line -------------------------------------------------------------------------
+
+struct Rule {
+    std::wstring text;
+    std::wstring button;
+    bool once = false;
+    bool used = false;
+};
+
+struct Options {
+    std::wstring cwd;
+    std::vector<Rule> rules;
+    std::wstring defaultAnswer;
+    bool closeWindows = false;
+    DWORD closeDelayMs = 250;
+    std::optional<ULONGLONG> timeoutMs;
+    std::wstring timeoutText;
+    std::vector<std::wstring> program;  // PROGRAM and its arguments
+};
+
+std::optional<Rule> ParseRule(const std::wstring& spec, bool once) {
+    size_t eq = spec.rfind(L'=');
+    if (eq == std::wstring::npos || eq + 1 == spec.size()) return std::nullopt;
+    return Rule{spec.substr(0, eq), spec.substr(eq + 1), once, false};
+}
+
+std::optional<Options> ParseOptions(int argc, wchar_t** argv, std::wstring& error) {
+    Options o;
+    int i = 1;
+    auto value = [&](const wchar_t* name) -> const wchar_t* {
+        if (i + 1 >= argc) {
+            error = std::wstring(name) + L" needs a value";
+            return nullptr;
+        }
+        return argv[++i];
+    };
+    for (; i < argc; ++i) {
+        std::wstring_view a = argv[i];
+        if (a == L"--") {
+            ++i;
+            break;
+        }
+        if (a.size() < 2 || a.substr(0, 2) != L"--") break;
+        if (a == L"--cwd") {
+            auto v = value(L"--cwd");
+            if (!v) return std::nullopt;
+            o.cwd = v;
+        } else if (a == L"--answer" || a == L"--answer-once") {
+            auto v = value(argv[i]);
+            if (!v) return std::nullopt;
+            auto rule = ParseRule(v, a == L"--answer-once");
+            if (!rule) {
+                error = L"bad rule (TEXT=BUTTON expected): " + std::wstring(v);
+                return std::nullopt;
+            }
+            o.rules.push_back(*rule);
+        } else if (a == L"--default-answer") {
+            auto v = value(L"--default-answer");
+            if (!v) return std::nullopt;
+            o.defaultAnswer = v;
+        } else if (a == L"--close-window") {
+            o.closeWindows = true;
+        } else if (a == L"--close-delay") {
+            auto v = value(L"--close-delay");
+            if (!v) return std::nullopt;
+            o.closeDelayMs = static_cast<DWORD>(std::wcstoul(v, nullptr, 10));
+        } else if (a == L"--timeout") {
+            auto v = value(L"--timeout");
+            if (!v) return std::nullopt;
+            double seconds = std::wcstod(v, nullptr);
+            if (!(seconds > 0)) {
+                error = L"bad --timeout: " + std::wstring(v);
+                return std::nullopt;
+            }
+            o.timeoutMs = static_cast<ULONGLONG>(seconds * 1000.0);
+            o.timeoutText = v;
+        } else {
+            error = L"unknown option: " + std::wstring(a);
+            return std::nullopt;
+        }
+    }
+    for (; i < argc; ++i) o.program.emplace_back(argv[i]);
+    if (o.program.empty()) {
+        error = L"no program given";
+        return std::nullopt;
+    }
+    return o;
+}
+
+// Quotes one argument so that CommandLineToArgvW and the C runtimes split it back unchanged.
+std::wstring QuoteArgument(const std::wstring& arg) {
+    if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) return arg;
+    std::wstring out = L"\"";
+    size_t backslashes = 0;
+    for (wchar_t c : arg) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        if (c == L'"') out.append(backslashes * 2 + 1, L'\\');
+        else out.append(backslashes, L'\\');
+        backslashes = 0;
+        out += c;
+    }
+    out.append(backslashes * 2, L'\\');
+    out += L'"';
+    return out;
+}
+
+// ---- windows of the program -----------------------------------------------------------------
+
+std::wstring WindowText(HWND hwnd) {
+    // InternalGetWindowText reads the stored title and sends no message, so a hung program
+    // cannot block the driver.
+    wchar_t buffer[4096];
+    int n = InternalGetWindowText(hwnd, buffer, static_cast<int>(std::size(buffer)));
+    return std::wstring(buffer, n > 0 ? static_cast<size_t>(n) : 0);
+}
+
+std::wstring ClassName(HWND hwnd) {
+    wchar_t buffer[256];
+    int n = GetClassNameW(hwnd, buffer, static_cast<int>(std::size(buffer)));
+    return std::wstring(buffer, n > 0 ? static_cast<size_t>(n) : 0);
+}
+
+std::wstring HandleText(HWND hwnd) {
+    return std::to_wstring(reinterpret_cast<uintptr_t>(hwnd));
+}
+
+std::wstring WithoutMnemonics(std::wstring_view s) {
+    std::wstring out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == L'&') {
+            if (i + 1 < s.size() && s[i + 1] == L'&') out += L'&', ++i;
+            continue;
+        }
+        out += s[i];
+    }
+    return out;
+}
+
+bool SameText(std::wstring_view a, std::wstring_view b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
+               return std::towupper(x) == std::towupper(y);
+           });
+}
+
+struct Button {
+    HWND hwnd;
+    int id;
+    std::wstring text;
+    bool isDefault;
+    LONG x, y;
+};
+
+BOOL CALLBACK CollectButton(HWND child, LPARAM param) {
+    auto& buttons = *reinterpret_cast<std::vector<Button>*>(param);
+    if (!IsWindowVisible(child) || !SameText(ClassName(child), L"Button")) return TRUE;
+    LONG_PTR type = GetWindowLongPtrW(child, GWL_STYLE) & BS_TYPEMASK;
+    if (type != BS_PUSHBUTTON && type != BS_DEFPUSHBUTTON) return TRUE;
+    RECT r{};
+    GetWindowRect(child, &r);
+    buttons.push_back({child, GetDlgCtrlID(child), WithoutMnemonics(WindowText(child)),
+                       type == BS_DEFPUSHBUTTON, r.left, r.top});
+    return TRUE;
+}
+
+std::vector<Button> BoxButtons(HWND box) {
+    std::vector<Button> buttons;
+    EnumChildWindows(box, CollectButton, reinterpret_cast<LPARAM>(&buttons));
+    std::sort(buttons.begin(), buttons.end(), [](const Button& a, const Button& b) {
+        return a.y != b.y ? a.y < b.y : a.x < b.x;
+    });
+    return buttons;
+}
+
+const Button* FindButton(const std::vector<Button>& buttons, std::wstring_view name) {
+    static const std::pair<const wchar_t*, int> kIds[] = {
+        {L"OK", IDOK},       {L"CANCEL", IDCANCEL},     {L"ABORT", IDABORT},
+        {L"RETRY", IDRETRY}, {L"IGNORE", IDIGNORE},     {L"YES", IDYES},
+        {L"NO", IDNO},       {L"TRYAGAIN", IDTRYAGAIN}, {L"CONTINUE", IDCONTINUE},
+    };
+    for (const auto& [keyword, id] : kIds) {
+        if (!SameText(name, keyword)) continue;
+        for (const Button& b : buttons)
+            if (b.id == id) return &b;
+    }
+    std::wstring caption = WithoutMnemonics(name);
+    for (const Button& b : buttons)
+        if (SameText(b.text, caption)) return &b;
+    return nullptr;
+}
+
+const Button* ChooseButton(const std::vector<Button>& buttons, const std::wstring& text,
+                           Options& options) {
+    for (Rule& rule : options.rules) {
+        if (rule.used || text.find(rule.text) == std::wstring::npos) continue;
+        if (const Button* b = FindButton(buttons, rule.button)) {
+            if (rule.once) rule.used = true;
+            return b;
+        }
+    }
+    if (!options.defaultAnswer.empty())
+        if (const Button* b = FindButton(buttons, options.defaultAnswer)) return b;
+    if (const Button* b = FindButton(buttons, L"CANCEL")) return b;
+    for (const Button& b : buttons)
+        if (b.isDefault) return &b;
+    return buttons.empty() ? nullptr : &buttons.front();
+}
+
+struct Seen {
+    ULONGLONG firstVisible = 0;
+    bool closed = false;
+};
+
+class Watcher {
+public:
+    Watcher(DWORD pid, Options& options) : pid_(pid), options_(options) {}
+
+    void Scan() {
+        found_.clear();
+        EnumWindows(Collect, reinterpret_cast<LPARAM>(this));
+        // Forget windows that are gone so the table does not grow over a long run.
+        for (auto it = seen_.begin(); it != seen_.end();)
+            it = IsWindow(it->first) ? std::next(it) : seen_.erase(it);
+        ULONGLONG now = GetTickCount64();
+        for (HWND hwnd : found_) {
+            auto [it, added] = seen_.try_emplace(hwnd, Seen{now, false});
+            if (ClassName(hwnd) == L"#32770") {
+                if (added) Answer(hwnd);
+            } else {
+                if (added)
+                    Emit({L"WINDOW", HandleText(hwnd), WindowText(hwnd), ClassName(hwnd)});
+                if (options_.closeWindows && !it->second.closed &&
+                    now - it->second.firstVisible >= options_.closeDelayMs) {
+                    it->second.closed = true;
+                    Emit({L"CLOSE", HandleText(hwnd), WindowText(hwnd), ClassName(hwnd)});
+                    PostMessageW(hwnd, WM_CLOSE, 0, 0);
+                }
+            }
+        }
+    }
+
+private:
+    static BOOL CALLBACK Collect(HWND hwnd, LPARAM param) {
+        auto* self = reinterpret_cast<Watcher*>(param);
+        DWORD pid = 0;
+        GetWindowThreadProcessId(hwnd, &pid);
+        if (pid == self->pid_ && IsWindowVisible(hwnd)) self->found_.push_back(hwnd);
+        return TRUE;
+    }
+
+    void Answer(HWND box) {
+        std::wstring caption = WindowText(box);
+        HWND textControl = GetDlgItem(box, 0xFFFF);
+        std::wstring text = textControl ? WindowText(textControl) : std::wstring();
+        std::vector<Button> buttons = BoxButtons(box);
+        const Button* pressed = ChooseButton(buttons, text, options_);
+        std::vector<std::wstring> fields{L"BOX", caption, text, pressed ? pressed->text : L""};
+        for (const Button& b : buttons) fields.push_back(b.text);
+        Emit(fields);
+        // Posted, not sent: the box's own message loop performs the click.
+        if (pressed) PostMessageW(pressed->hwnd, BM_CLICK, 0, 0);
+    }
+
+    DWORD pid_;
+    Options& options_;
+    std::vector<HWND> found_;
+    std::map<HWND, Seen> seen_;
+};
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    std::wstring error;
+    std::optional<Options> options = ParseOptions(argc, argv, error);
+    if (!options) {
+        Emit({L"ERROR", L"usage: " + error});
+        return 2;
+    }
+
+    std::wstring commandLine;
+    for (const std::wstring& arg : options->program) {
+        if (!commandLine.empty()) commandLine += L' ';
+        commandLine += QuoteArgument(arg);
+    }
+
+    // A job lets a timeout end the program together with whatever it started.
+    Handle job(CreateJobObjectW(nullptr, nullptr));
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    si.hStdOutput = si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    for (HANDLE h : {si.hStdInput, si.hStdError})
+        if (h && h != INVALID_HANDLE_VALUE)
+            SetHandleInformation(h, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED,
+                        nullptr, options->cwd.empty() ? nullptr : options->cwd.c_str(), &si,
+                        &pi)) {
+        Emit({L"ERROR", L"cannot start " + commandLine + L" (error " +
+                            std::to_wstring(GetLastError()) + L")"});
+        return 2;
+    }
+    Handle process(pi.hProcess);
+    Handle thread(pi.hThread);
+    bool inJob = job.h && AssignProcessToJobObject(job.h, process.h);
+    ResumeThread(thread.h);
+
+    Watcher watcher(pi.dwProcessId, *options);
+    ULONGLONG start = GetTickCount64();
+    bool timedOut = false;
+    for (;;) {
+        watcher.Scan();
+        if (WaitForSingleObject(process.h, kPollMs) != WAIT_TIMEOUT) break;
+        if (options->timeoutMs && GetTickCount64() - start > *options->timeoutMs) {
+            timedOut = true;
+            Emit({L"TIMEOUT", options->timeoutText});
+            if (!inJob || !TerminateJobObject(job.h, kTimeoutExitCode))
+                TerminateProcess(process.h, kTimeoutExitCode);
+            WaitForSingleObject(process.h, INFINITE);
+            break;
+        }
+    }
+    DWORD code = 0;
+    GetExitCodeProcess(process.h, &code);
+    Emit({L"EXIT", std::to_wstring(code)});
+    return timedOut ? 1 : 0;
+}

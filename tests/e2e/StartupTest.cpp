@@ -1,0 +1,210 @@
+// The engine's start-up under Wine: payload, switches, log, temporary folder, early stops.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "../fixtures/PlantedDlls.h"
+#include "TestSetups.h"
+#include "WineHarness.h"
+
+namespace fs = std::filesystem;
+using namespace qz::e2e;
+
+namespace {
+
+class Startup : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = ScratchDir();
+        RemoveLeftovers();
+    }
+    void TearDown() override { RemoveLeftovers(); }
+
+    static void RemoveLeftovers() {
+        for (const auto& name : SetupTempDirs()) fs::remove_all(UserTempDir() / name);
+        fs::remove(LogFile());
+    }
+    static fs::path LogFile() { return UserTempDir() / "QZSETUPLOG.TXT"; }
+
+    fs::path Build(const std::string& setupKeys = "") {
+        return BuildTestSetup({BasicConfig(setupKeys)}, dir_);
+    }
+
+    fs::path dir_;
+};
+
+std::string Corrupted(int code) {
+    std::string text = "The setup file is corrupted.\r\n\r\nError code: " + std::to_string(code);
+    if (code == 1) text += "\r\n\r\nPlease obtain a new copy of the file.";
+    return text;
+}
+
+// Runs `setup` and expects exactly the corrupted-setup box with `code`, and that exit code.
+void ExpectCorrupted(const fs::path& setup, uint32_t code, const std::vector<std::string>& args = {}) {
+    auto r = RunUnderDriver(setup.string(), args);
+    ASSERT_FALSE(r.timedOut) << r.rawOutput;
+    ASSERT_EQ(r.boxes.size(), 1u) << r.rawOutput;
+    EXPECT_EQ(r.boxes[0].caption, "Error");
+    EXPECT_EQ(r.boxes[0].text, Corrupted(static_cast<int>(code)));
+    EXPECT_EQ(r.boxes[0].buttons, std::vector<std::string>{"OK"});
+    EXPECT_EQ(r.exitCode, code);
+    EXPECT_TRUE(r.windows.empty()) << r.rawOutput;
+    EXPECT_TRUE(SetupTempDirs().empty());
+}
+
+std::string TrailerFor(long long headerSize) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "ZYX%010lld", headerSize);
+    return buf;
+}
+
+}  // namespace
+
+TEST_F(Startup, SilentOrInteractiveBySwitchAndConfiguration) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string setupKeys;
+        bool silent;
+    };
+    const Case cases[] = {
+        {{"/S"}, "", true},
+        {{"/s"}, "", true},
+        {{"/x", "/S", "/P"}, "", true},
+        {{}, "SilentInstall=1\r\n", true},
+        {{}, "SilentInstall=2\r\n", true},
+        {{"-S"}, "", false},
+        {{"/Silent"}, "", false},
+        {{}, "SilentInstall=True\r\n", false},
+        {{}, "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setupKeys + (c.args.empty() ? "" : c.args[0]));
+        fs::path setup = Build(c.setupKeys);
+        DriverOptions options;
+        options.closeWindow = true;
+        auto r = RunUnderDriver(setup.string(), c.args, options);
+        ASSERT_FALSE(r.timedOut) << r.rawOutput;
+        EXPECT_EQ(r.exitCode, 0u);
+        EXPECT_TRUE(r.boxes.empty()) << r.rawOutput;
+        if (c.silent) {
+            EXPECT_TRUE(r.windows.empty()) << r.rawOutput;
+        } else {
+            ASSERT_EQ(r.windows.size(), 1u) << r.rawOutput;
+            EXPECT_EQ(r.windows[0].className, "TForm1");
+        }
+        // Both ends clean up the temporary folder, and without "/L" there is no log.
+        EXPECT_TRUE(SetupTempDirs().empty());
+        EXPECT_FALSE(fs::exists(LogFile()));
+    }
+}
+
+TEST_F(Startup, LogHasTheFiveOpeningLines) {
+    fs::path setup = Build();
+    for (bool silent : {true, false}) {
+        std::vector<std::string> args{"/L"};
+        if (silent) args.push_back("/S");
+        DriverOptions options;
+        options.closeWindow = true;
+        auto r = RunUnderDriver(setup.string(), args, options);
+        ASSERT_EQ(r.exitCode, 0u) << r.rawOutput;
+        std::string log = ReadBytes(LogFile());
+        std::vector<std::string> lines;
+        for (size_t p = 0; p < log.size();) {
+            size_t e = log.find("\r\n", p);
+            ASSERT_NE(e, std::string::npos) << "every line ends with CR LF";
+            lines.push_back(log.substr(p, e - p));
+            p = e + 2;
+        }
+        ASSERT_EQ(lines.size(), 5u) << log;
+        EXPECT_EQ(ToUnixPath(lines[0]), setup);
+        EXPECT_EQ(lines[1], "Test App 1.0");
+        EXPECT_NE(lines[2].find_first_of("0123456789"), std::string::npos) << lines[2];
+        EXPECT_NE(lines[2].find(':'), std::string::npos) << lines[2];
+        EXPECT_EQ(lines[3], "Windows 7");  // what a fresh prefix reports
+        EXPECT_EQ(lines[4], "Admin");
+        EXPECT_TRUE(SetupTempDirs().empty());
+    }
+    // The next run without "/L" deletes the old log.
+    RunUnderDriver(setup.string(), {"/S"});
+    EXPECT_FALSE(fs::exists(LogFile()));
+}
+
+TEST_F(Startup, SignatureAfterTheTrailerIsSkipped) {
+    fs::path setup = Build();
+    std::string bytes = ReadBytes(setup);
+    bytes += std::string(4 << 20, '\x5A') + "ZYX00000abc00" + "ZYX0000000001";
+    WriteBytes(setup, bytes);
+    auto r = RunUnderDriver(setup.string(), {"/S"});
+    EXPECT_EQ(r.exitCode, 0u) << r.rawOutput;
+    EXPECT_TRUE(r.boxes.empty()) << r.rawOutput;
+}
+
+TEST_F(Startup, DamagedSetupsStopWithTheirCode) {
+    const std::string engine = ReadBytes(SetupExe());
+    const std::string padding(engine.size() < 400000 ? 400000 - engine.size() : 0, '\0');
+
+    // No payload at all: code 1, even with "/S", since the switches are not read yet.
+    WriteBytes(dir_ / "bare.exe", engine);
+    ExpectCorrupted(dir_ / "bare.exe", 1, {"/S"});
+
+    // A trailer with H = 0: the empty header copy cannot be read.
+    WriteBytes(dir_ / "h0.exe", engine + padding + TrailerFor(0));
+    ExpectCorrupted(dir_ / "h0.exe", 0);
+
+    // H larger than the trailer's own offset; the full 32-bit code is the exit code.
+    const long long beyond = static_cast<long long>(engine.size() + padding.size()) + 1000;
+    WriteBytes(dir_ / "beyond.exe", engine + padding + TrailerFor(beyond));
+    ExpectCorrupted(dir_ / "beyond.exe", static_cast<uint32_t>(beyond));
+
+    // A damaged header archive: code H.
+    fs::path setup = Build();
+    std::string bytes = ReadBytes(setup);
+    const long long h = std::stoll(bytes.substr(bytes.size() - 10));
+    bytes[bytes.size() - 13 - h + 60] ^= 0x5A;
+    WriteBytes(setup, bytes);
+    ExpectCorrupted(setup, static_cast<uint32_t>(h), {"/S"});
+}
+
+TEST_F(Startup, UnreadableWizardPictureIsCodeTwo) {
+    ProjectSpec spec{BasicConfig()};
+    spec.header["qzwizard.bmp"] = "this is no bitmap";
+    ExpectCorrupted(BuildTestSetup(spec, dir_), 2, {"/S"});
+}
+
+TEST_F(Startup, TemporaryFolderNameTakenIsCodeH) {
+    fs::path setup = Build();
+    std::string bytes = ReadBytes(setup);
+    const long long h = std::stoll(bytes.substr(bytes.size() - 10));
+    // Every name the run could draw exists already.
+    for (int i = 0; i < 1000; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "QZTMP%03d", i);
+        fs::create_directory(UserTempDir() / name);
+    }
+    auto r = RunUnderDriver(setup.string(), {"/S"});
+    ASSERT_EQ(r.boxes.size(), 1u) << r.rawOutput;
+    EXPECT_EQ(r.boxes[0].text, Corrupted(static_cast<int>(h)));
+    EXPECT_EQ(r.exitCode, static_cast<uint32_t>(h));
+    // The folder that was there before belongs to another run: it stays, whatever it holds.
+    EXPECT_EQ(SetupTempDirs().size(), 1000u);
+}
+
+TEST_F(Startup, PlantedDllsBesideTheSetupAreNeverLoaded) {
+    const fs::path folder = dir_ / "downloads";
+    fs::path setup = Build();
+    fs::create_directories(folder);
+    fs::copy_file(setup, folder / "setup.exe");
+    ASSERT_TRUE(qz::fixtures::PlantDlls(Win64Dir() / "planted.dll", folder));
+    // Make Wine prefer a DLL found on the search path over its own copy, as Windows does.
+    // Not for version.dll: Wine's user32 imports it, which Windows' does not.
+    const std::string overrides = "mscoree,mshtml=;wininet,uxtheme,winmm,secur32,riched20=n,b";
+    for (const auto& args : {std::vector<std::string>{"/S", "/L"}, std::vector<std::string>{}}) {
+        DriverOptions options;
+        options.closeWindow = true;
+        options.workdir = folder;
+        options.env = {{"WINEDLLOVERRIDES", overrides}};
+        auto r = RunUnderDriver((folder / "setup.exe").string(), args, options);
+        EXPECT_EQ(r.exitCode, 0u) << r.rawOutput;
+        EXPECT_EQ(qz::fixtures::LoadedPlantedDlls(folder), std::vector<std::string>{});
+    }
+}

@@ -1,0 +1,32 @@
+// Builds small setups for the end-to-end tests with the builder library and the x86_64 engine.
+#pragma once
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace qz::e2e {
+
+// A project: its configuration, header files on top of the demo's language file and bitmaps,
+// and the files to ship (project-relative path -> bytes).
+struct ProjectSpec {
+    std::string config;
+    std::map<std::string, std::string> header;
+    std::map<std::string, std::string> files;
+    bool demoHeader = true;
+};
+
+// A minimal configuration: product "Test App" 1.0.
+std::string BasicConfig(const std::string& extraSetupKeys = "");
+
+// Writes the project into `folder`/project and builds `folder`/setup.exe; throws
+// std::runtime_error with the builder's messages when the build fails.
+std::filesystem::path BuildTestSetup(const ProjectSpec& spec, const std::filesystem::path& folder);
+
+std::string ReadBytes(const std::filesystem::path& path);
+void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
+
+// The "QZTMP###" folders in the user's temporary folder.
+std::vector<std::string> SetupTempDirs();
+
+}  // namespace qz::e2e

@@ -1,0 +1,417 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "TestFolder.h"
+#include "app/Payload.h"
+#include "builder/FileArchiveBatch.h"
+#include "builder/PayloadWriter.h"
+#include "builder/Project.h"
+#include "config/EntryList.h"
+#include "config/IniDocument.h"
+#include "platform/ZipReader.h"
+
+using qz::build::BuildOptions;
+using qz::build::Diagnostics;
+using qz::build::FormatDiagnostic;
+using qztest::TestFolder;
+
+namespace {
+
+constexpr char kConfig[] =
+    "; demo project\r\n"
+    "[Setup]\r\n"
+    "AppName=D\xC3\xA9mo\r\n"
+    "AppVersion=1.0\r\n"
+    "\r\n"
+    "[Files]\r\n"
+    "a=<InstallDir>\\app.exe?bin\\app.exe?1?-1\r\n"        // line 7
+    "7=<InstallDir>\\readme.txt?readme.txt?2?0\r\n"        // line 8
+    "gap=\r\n"                                             // line 9
+    "x=<InstallDir>\\data\\big.dat?data/big.dat?3?-1\r\n"  // line 10
+    "\r\n"
+    "[Registry]\r\n"
+    "0=HKLM*?Software\\Demo*?Path*?REG_SZ*?<InstallDir>*?0*?32-bit\r\n";
+
+std::string Pattern(size_t size, uint32_t seed) {
+    std::string s;
+    s.reserve(size);
+    while (s.size() < size) {
+        seed = seed * 1103515245u + 12345u;
+        s += (seed >> 28) < 8 ? static_cast<char>(seed >> 20) : 'a' + static_cast<char>(seed >> 29);
+    }
+    return s;
+}
+
+// A complete project in a scratch folder, plus an engine stand-in.
+class Builder : public ::testing::Test {
+protected:
+    Builder() { WriteProject(); }
+
+    void WriteProject() {
+        std::filesystem::remove_all(dir_.FsPath() / "proj");
+        Put("proj/qzsetup.ini", kConfig);
+        Put("proj/bin/app.exe", Pattern(5000, 1));
+        Put("proj/readme.txt", "Read me.\r\n");
+        Put("proj/data/big.dat", Pattern(40000, 2));
+        Put("proj/header/Englishqz.lng", "[Info]\r\nLanguage=English\r\n");
+        Put("proj/header/qzwizard.bmp", "BM wizard");
+        Put("proj/header/qzheader.bmp", "BM header");
+        Put("proj/header/tools/unpack.exe", Pattern(3000, 3));
+    }
+
+    void Put(const std::string& relative, const std::string& data) {
+        std::filesystem::create_directories((dir_.FsPath() / relative).parent_path());
+        ASSERT_TRUE(qz::WriteWholeFile(dir_.Path(relative), data));
+    }
+    std::wstring Path(const std::string& relative) const { return dir_.Path(relative); }
+    std::wstring ProjectDir() const { return dir_.Path("proj"); }
+    std::wstring ConfigPath() const { return dir_.Path("proj/qzsetup.ini"); }
+
+    std::wstring Engine(size_t size) {
+        std::string bytes = "MZ" + Pattern(size - 2, 9);
+        Put("engine.exe", bytes);
+        engineBytes_ = bytes;
+        return Path("engine.exe");
+    }
+
+    std::optional<qz::build::PayloadLayout> Build(const std::string& output, size_t engineSize = 1000,
+                                                  int level = 9) {
+        diagnostics_ = {};
+        auto project = qz::build::LoadProject(ProjectDir(), diagnostics_);
+        if (!project) return std::nullopt;
+        BuildOptions options;
+        options.output = Path(output);
+        options.engine = Engine(engineSize);
+        options.level = level;
+        options.buildDate = L"20240131";
+        options.progress = [this](uint64_t done, uint64_t total) {
+            progressDone_ = done;
+            progressTotal_ = total;
+        };
+        return qz::build::BuildSetup(*project, options, diagnostics_);
+    }
+
+    std::string Read(const std::string& relative) const { return qz::ReadWholeFile(Path(relative)).value_or(""); }
+
+    // The generated configuration, found the way the engine finds it: trailer, header archive.
+    qz::IniDocument GeneratedConfig(const std::string& output, std::vector<std::wstring>* entryNames = nullptr) {
+        qz::InFile setup(Path(output));
+        auto trailer = qz::FindPayloadTrailer(setup);
+        EXPECT_TRUE(trailer);
+        if (!trailer) return {};
+        const std::string bytes = Read(output);
+        qz::WriteWholeFile(Path("header.zip"), bytes.substr(trailer->offset - trailer->headerSize,
+                                                            trailer->headerSize));
+        qz::ZipReader zip;
+        EXPECT_TRUE(zip.Open(Path("header.zip")));
+        if (entryNames)
+            for (const auto& e : zip.Entries()) entryNames->push_back(e.name);
+        headerConfigBytes_ = zip.ReadEntryToMemory(0).value_or("");
+        return qz::IniDocument::FromBytes(headerConfigBytes_, qz::TextEncoding::Utf8);
+    }
+
+    std::string AllMessages() const {
+        std::wstring all;
+        for (const auto& d : diagnostics_.Items()) all += FormatDiagnostic(d) + L"\n";
+        return qz::NarrowPath(all);
+    }
+
+    TestFolder dir_;
+    Diagnostics diagnostics_;
+    std::string engineBytes_;
+    std::string headerConfigBytes_;
+    uint64_t progressDone_ = 0, progressTotal_ = 0;
+};
+
+}  // namespace
+
+TEST_F(Builder, TrailerStartsAtOrAfterTheMinimumOffset) {
+    struct Case { size_t engine; bool padded; };
+    for (const Case c : {Case{1000, true}, Case{500000, false}}) {
+        SCOPED_TRACE(c.engine);
+        auto layout = Build("setup.exe", c.engine);
+        ASSERT_TRUE(layout) << AllMessages();
+        const std::string setup = Read("setup.exe");
+        const qz::IniDocument config = GeneratedConfig("setup.exe");
+
+        EXPECT_GE(layout->trailerOffset, qz::kMinTrailerOffset);
+        if (c.padded) EXPECT_LT(layout->trailerOffset, qz::kMinTrailerOffset + 16);  // no more padding than needed
+        else EXPECT_EQ(layout->engineSize, c.engine);
+        EXPECT_EQ(config.ReadInteger(L"Setup", L"EngineSize", -1), static_cast<int32_t>(layout->engineSize));
+
+        EXPECT_EQ(setup.substr(0, c.engine), engineBytes_);
+        const std::string padding = setup.substr(c.engine, layout->engineSize - c.engine);
+        EXPECT_TRUE(std::all_of(padding.begin(), padding.end(), [](char b) { return b == 0; }));
+
+        ASSERT_EQ(setup.size(), layout->trailerOffset + qz::kTrailerSize);
+        char trailer[16];
+        std::snprintf(trailer, sizeof trailer, "ZYX%010llu", static_cast<unsigned long long>(layout->headerSize));
+        EXPECT_EQ(setup.substr(layout->trailerOffset), trailer);
+    }
+}
+
+TEST_F(Builder, ArchivesLieWhereTheConfigurationSays) {
+    auto layout = Build("setup.exe");
+    ASSERT_TRUE(layout) << AllMessages();
+    const std::string setup = Read("setup.exe");
+    const qz::IniDocument config = GeneratedConfig("setup.exe");
+
+    struct Expected { const wchar_t* destination; std::string source; const wchar_t* overwrite; const wchar_t* uninstall; };
+    const Expected expected[] = {
+        {L"<InstallDir>\\app.exe", "proj/bin/app.exe", L"1", L"-1"},
+        {L"<InstallDir>\\readme.txt", "proj/readme.txt", L"2", L"0"},
+        {nullptr, "", nullptr, nullptr},  // the empty key stays empty
+        {L"<InstallDir>\\data\\big.dat", "proj/data/big.dat", L"3", L"-1"},
+    };
+    ASSERT_EQ(config.ReadInteger(L"Setup", L"TotalFiles", -1), 4);
+    EXPECT_EQ(config.Keys(L"Files"), (std::vector<std::wstring>{L"0", L"1", L"2", L"3"}));
+
+    uint64_t offset = layout->engineSize, totalSize = 0;
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        const std::wstring value = config.ReadString(L"Files", std::to_wstring(i), L"missing");
+        if (!expected[i].destination) {
+            EXPECT_EQ(value, L"");
+            continue;
+        }
+        auto fields = qz::SplitEntry(value, qz::kFilesSeparator);
+        ASSERT_EQ(fields.size(), 4u);
+        EXPECT_EQ(fields[0], expected[i].destination);
+        EXPECT_EQ(fields[2], expected[i].overwrite);
+        EXPECT_EQ(fields[3], expected[i].uninstall);
+        const uint64_t size = std::stoull(fields[1]);
+        EXPECT_EQ(layout->archiveSizes[i], size);
+
+        ASSERT_TRUE(qz::WriteWholeFile(Path("archive.zip"), setup.substr(offset, size)));
+        qz::ZipReader zip;
+        ASSERT_TRUE(zip.Open(Path("archive.zip")));
+        ASSERT_EQ(zip.Entries().size(), 1u);
+        EXPECT_EQ(zip.Entries()[0].name, L"0.dat");
+        const std::string source = Read(expected[i].source);
+        EXPECT_EQ(zip.ReadEntryToMemory(0), source);
+        offset += size;
+        totalSize += source.size();
+    }
+    EXPECT_EQ(offset + layout->headerSize, layout->trailerOffset);  // the header follows the last archive
+    EXPECT_EQ(config.ReadInteger(L"Setup", L"TotalSize", -1), static_cast<int32_t>(totalSize));
+}
+
+TEST_F(Builder, HeaderArchiveHoldsTheConfigurationAndTheHeaderFolder) {
+    ASSERT_TRUE(Build("setup.exe")) << AllMessages();
+    std::vector<std::wstring> names;
+    const qz::IniDocument config = GeneratedConfig("setup.exe", &names);
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"qzsetup.ini", L"Englishqz.lng", L"qzheader.bmp",
+                                                L"qzwizard.bmp", L"tools/unpack.exe"}));
+    EXPECT_EQ(config.ReadString(L"Setup", L"AppName"), L"D\u00E9mo");
+    EXPECT_EQ(config.ReadString(L"Setup", L"BuildDate"), L"20240131");
+    EXPECT_EQ(config.ReadString(L"Registry", L"0"), L"HKLM*?Software\\Demo*?Path*?REG_SZ*?<InstallDir>*?0*?32-bit");
+    // UTF-8 without byte-order mark, every line ended by CR LF.
+    EXPECT_FALSE(headerConfigBytes_.starts_with("\xEF\xBB\xBF"));
+    for (size_t i = 0; i < headerConfigBytes_.size(); ++i)
+        if (headerConfigBytes_[i] == '\n') ASSERT_TRUE(i > 0 && headerConfigBytes_[i - 1] == '\r');
+
+    // A date the author wrote is kept.
+    std::string own = kConfig;
+    own.insert(own.find("AppVersion"), "BuildDate=19991231\r\n");
+    Put("proj/qzsetup.ini", own);
+    ASSERT_TRUE(Build("setup2.exe")) << AllMessages();
+    EXPECT_EQ(GeneratedConfig("setup2.exe").ReadString(L"Setup", L"BuildDate"), L"19991231");
+}
+
+TEST_F(Builder, SameInputsGiveSameBytes) {
+    ASSERT_TRUE(Build("one.exe", 450000));
+    EXPECT_EQ(progressDone_, progressTotal_);
+    EXPECT_GT(progressTotal_, 40000u);
+    ASSERT_TRUE(Build("two.exe", 450000));
+    EXPECT_EQ(Read("one.exe"), Read("two.exe"));
+}
+
+TEST_F(Builder, RefusesBrokenProjectsNamingFileAndLine) {
+    const std::string cfg = qz::NarrowPath(ConfigPath());
+    const std::string header = qz::NarrowPath(Path("proj/header"));
+    auto replace = [](std::string text, const std::string& from, const std::string& to) {
+        return text.replace(text.find(from), from.size(), to);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> breakIt;
+        std::string message;  // the start of the expected error line
+    };
+    const Case cases[] = {
+        {"missing source", [&] { std::filesystem::remove(dir_.FsPath() / "proj/readme.txt"); },
+         cfg + ":8: [Files] entry \"7\": source file not found: "},
+        {"three fields", [&] { Put("proj/qzsetup.ini", replace(kConfig, "?2?0", "?2")); },
+         cfg + ":8: [Files] entry \"7\" has 3 fields; write Destination?Source?Overwrite?Uninstall"},
+        {"trailing separator", [&] { Put("proj/qzsetup.ini", replace(kConfig, "3?-1", "3?")); },
+         cfg + ":10: [Files] entry \"x\" has 3 fields"},
+        {"no config", [&] { std::filesystem::remove(dir_.FsPath() / "proj/qzsetup.ini"); },
+         cfg + ": missing"},
+        {"no wizard picture", [&] { std::filesystem::remove(dir_.FsPath() / "proj/header/qzwizard.bmp"); },
+         header + "/qzwizard.bmp: missing"},
+        {"no header picture", [&] { std::filesystem::remove(dir_.FsPath() / "proj/header/qzheader.bmp"); },
+         header + "/qzheader.bmp: missing"},
+        {"no language file", [&] { std::filesystem::remove(dir_.FsPath() / "proj/header/Englishqz.lng"); },
+         header + ": no language file"},
+        {"config in header", [&] { Put("proj/header/qzsetup.ini", ""); },
+         header + "/qzsetup.ini: the builder writes qzsetup.ini"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteProject();
+        c.breakIt();
+        EXPECT_FALSE(Build("setup.exe"));
+        ASSERT_EQ(diagnostics_.Items().size(), 1u) << AllMessages();
+        EXPECT_TRUE(diagnostics_.Items()[0].isError);
+        EXPECT_TRUE(AllMessages().starts_with(c.message)) << AllMessages();
+        EXPECT_FALSE(std::filesystem::exists(dir_.FsPath() / "setup.exe"));
+    }
+}
+
+TEST_F(Builder, WarnsAboutEntriesTheEngineSkips) {
+    struct Case { const char* section; const char* entry; const char* warning; };
+    const Case cases[] = {
+        {"Shortcuts", "a*?b*?c*?d*?e*?f*?g*?h", nullptr},
+        {"Shortcuts", "a*?b*?c*?d*?e*?f*?g", "[Shortcuts] entry \"k\" has 7 fields; the engine skips entries that do not have 8"},
+        {"registry", "a*?b*?c*?d*?e*?f*?", "[Registry] entry \"k\" has 6 fields; the engine skips entries that do not have 7 (a trailing \"*?\" adds no empty field)"},
+        {"INI", "a*?b*?c*?d*?e*?f", nullptr},
+        {"Extensions", "a*?b*?c*?d", "has 4 fields; the engine skips entries that do not have 5"},
+        {"Environments", "a*?b*?c*?d", nullptr},
+        {"Others", "a*?b", "has 2 fields; the engine skips entries that do not have 3"},
+        {"Commands", "a*?b*?c*?d*?e*?f*?g", nullptr},
+        {"Variables", "a*?b*?c*?d*?e*?f*?g", "has 7 fields; the engine skips entries that do not have 6"},
+        {"Prerequisites", "a*?b*?c*?d*?e", nullptr},
+        {"Prerequisites", "a*?b*?c*?d*?e*?f", nullptr},
+        {"Prerequisites", "a*?b*?c*?d", "has 4 fields; the engine skips entries that do not have 5 or 6"},
+        {"Commands", "", nullptr},  // an empty entry is plainly none
+    };
+    const std::string cfg = qz::NarrowPath(ConfigPath());
+    const std::string base = std::string(kConfig).substr(0, std::string(kConfig).find("[Registry]"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.section) + " " + c.entry);
+        // The entry stands on line 13; section names are compared without regard to case.
+        Put("proj/qzsetup.ini", base + "[" + c.section + "]\r\nk=" + c.entry + "\r\n");
+        ASSERT_TRUE(Build("setup.exe")) << AllMessages();
+        if (!c.warning) {
+            EXPECT_EQ(AllMessages(), "");
+            continue;
+        }
+        ASSERT_EQ(diagnostics_.Items().size(), 1u) << AllMessages();
+        EXPECT_FALSE(diagnostics_.Items()[0].isError);
+        const std::string message = AllMessages();
+        EXPECT_TRUE(message.starts_with(cfg + ":13: warning: ")) << message;
+        EXPECT_NE(message.find(c.warning), std::string::npos) << message;
+    }
+}
+
+TEST_F(Builder, WarnsAboutKeysAndSectionsTheEngineNeverReads) {
+    Put("proj/qzsetup.ini", std::string(kConfig) + "0=again\r\n[files]\r\n9=x?y?1?1\r\n");
+    ASSERT_TRUE(Build("setup.exe")) << AllMessages();
+    const std::string cfg = qz::NarrowPath(ConfigPath());
+    EXPECT_EQ(AllMessages(),
+              cfg + ":14: warning: key \"0\" in [Registry] repeats line 13; the engine reads only the first one\n" +
+              cfg + ":15: warning: section [files] repeats line 6; the engine reads only the first one\n");
+}
+
+TEST_F(Builder, FailedBuildLeavesTheOldOutputAlone) {
+    Put("setup.exe", "old setup");
+    Diagnostics diagnostics;
+    auto project = qz::build::LoadProject(ProjectDir(), diagnostics);
+    ASSERT_TRUE(project);
+    std::filesystem::remove(dir_.FsPath() / "proj/data/big.dat");  // vanishes during the build
+    BuildOptions options;
+    options.output = Path("setup.exe");
+    options.engine = Engine(1000);
+    options.buildDate = L"20240131";
+    EXPECT_FALSE(qz::build::BuildSetup(*project, options, diagnostics));
+    ASSERT_EQ(diagnostics.Items().size(), 1u);
+    EXPECT_EQ(diagnostics.Items()[0].line, 10);
+    EXPECT_EQ(Read("setup.exe"), "old setup");
+    EXPECT_FALSE(std::filesystem::exists(dir_.FsPath() / "setup.exe.part"));
+}
+
+TEST(BuilderTrailer, TenZeroPaddedDigits) {
+    struct Case { uint64_t size; const char* trailer; };
+    const Case cases[] = {{0, "ZYX0000000000"}, {93488, "ZYX0000093488"},
+                          {2147483647, "ZYX2147483647"}, {10000000000ULL, ""}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(qz::build::MakeTrailer(c.size), c.trailer);
+        if (*c.trailer) EXPECT_EQ(qz::ParseTrailerDigits(std::string(c.trailer).substr(3)), static_cast<int32_t>(c.size));
+    }
+}
+
+TEST_F(Builder, CommandLine) {
+    const std::string qzbuild = QZ_BINARY_DIR "/builder/qzbuild";
+    if (!std::filesystem::exists(qzbuild)) GTEST_SKIP() << "qzbuild is not built";
+    const std::string engine = qz::NarrowPath(Engine(1000));
+    const std::string proj = qz::NarrowPath(ProjectDir());
+    const std::string out = qz::NarrowPath(Path("setup.exe"));
+    struct Case { std::string args; int exitCode; const char* stderrHas; };
+    const Case cases[] = {
+        {"--help", 0, "Usage: qzbuild"},
+        {"--engine '" + engine + "' --build-date 20240131 -o '" + out + "' '" + proj + "'", 0, ""},
+        {"--engine '" + engine + "' -o '" + out + "' '" + qz::NarrowPath(Path("nothing")) + "'", 1, "no such project folder"},
+        {"--engine '" + engine + "' --level 10 -o '" + out + "' '" + proj + "'", 2, "--level takes a digit"},
+        {"--engine '" + engine + "' --build-date 20241341 -o '" + out + "' '" + proj + "'", 2, "--build-date takes YYYYMMDD"},
+        {"'" + proj + "'", 2, "no output given"},
+        {"--bogus", 2, "unknown option --bogus"},
+        {"--engine '" + qz::NarrowPath(Path("none.exe")) + "' -o '" + out + "' '" + proj + "'", 1, "cannot read the engine"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const std::string err = qz::NarrowPath(Path("stderr.txt"));
+        const int status = std::system(("'" + qzbuild + "' " + c.args + " 2>'" + err + "'").c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.exitCode);
+        EXPECT_NE(Read("stderr.txt").find(c.stderrHas), std::string::npos) << Read("stderr.txt");
+    }
+    // SOURCE_DATE_EPOCH fixes the date when no --build-date is given.
+    const std::string cmd = "SOURCE_DATE_EPOCH=1700000000 '" + qzbuild + "' --quiet --engine '" + engine +
+                            "' -o '" + out + "' '" + proj + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    EXPECT_EQ(GeneratedConfig("setup.exe").ReadString(L"Setup", L"BuildDate"), L"20231114");
+}
+
+TEST_F(Builder, ArchivesPackedTogetherEqualArchivesPackedOneByOne) {
+    std::vector<std::wstring> sources;
+    uint64_t sourceBytes = 0;
+    for (int i = 0; i < 12; ++i) {
+        const std::string name = "src/" + std::to_string(i) + ".bin";
+        const size_t size = static_cast<size_t>(i) * 30000 + 1;
+        Put(name, Pattern(size, static_cast<uint32_t>(i)));
+        sources.push_back(i == 5 ? std::wstring() : Path(name));  // one empty [Files] key
+        sourceBytes += i == 5 ? 0 : size;
+    }
+    qz::OutFile one;
+    ASSERT_TRUE(one.Create(Path("one.bin")));
+    for (const auto& s : sources)
+        if (!s.empty()) ASSERT_TRUE(qz::build::WriteFileArchive(one, s, 6));
+    ASSERT_TRUE(one.Close());
+
+    qz::OutFile batch;
+    ASSERT_TRUE(batch.Create(Path("batch.bin")));
+    uint64_t progress = 0;
+    auto result = qz::build::WriteFileArchives(batch, sources, 6, Path("scratch."),
+                                               [&](uint64_t n) { progress += n; });
+    ASSERT_TRUE(batch.Close());
+    EXPECT_FALSE(result.failedIndex);
+    ASSERT_EQ(result.sizes.size(), sources.size());
+    EXPECT_FALSE(result.sizes[5]);
+    EXPECT_EQ(Read("batch.bin"), Read("one.bin"));
+    EXPECT_EQ(progress, sourceBytes);
+
+    // A source that cannot be read stops the batch at its index and leaves no scratch file.
+    sources[8] = Path("src/missing.bin");
+    ASSERT_TRUE(batch.Create(Path("batch.bin")));
+    result = qz::build::WriteFileArchives(batch, sources, 6, Path("scratch."));
+    EXPECT_EQ(result.failedIndex, 8u);
+    EXPECT_NE(result.error.find(L"missing.bin"), std::wstring::npos);
+    for (const auto& e : std::filesystem::directory_iterator(dir_.FsPath()))
+        EXPECT_FALSE(e.path().filename().string().starts_with("scratch.")) << e.path();
+}
