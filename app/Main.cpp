@@ -14,7 +14,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     qz::TForm1 form;
     if (!form.Create(instance)) return 1;
     qz::FormCreate(form);
-    form.Show();
+    if (!form.Show()) return 1;
 
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {

@@ -25,9 +25,10 @@ qz_wine_settings
 
 to_win() { echo "Z:${1//\//\\}"; }
 declare -A total=()
-names=(noop plain signed)
+names=(noop noopgui plain signed)
 declare -A cmd=(
   [noop]="$(to_win "$build/win-x86_64/noop.exe")"
+  [noopgui]="$(to_win "$build/win-x86_64/noopgui.exe")"
   [plain]="$(to_win "$work/setups/plain.exe")"
   [signed]="$(to_win "$work/setups/signed.exe")"
 )
@@ -40,7 +41,9 @@ for ((i = 0; i < rounds; i++)); do
     total[$name]=$(( ${total[$name]:-0} + t1 - t0 ))
   done
 done
+ms() { awk -v t="${total[$1]}" -v n="$rounds" 'BEGIN { printf "%.1f", t / n / 1e6 }'; }
 printf 'start-up to exit under Wine, mean of %d interleaved runs:\n' "$rounds"
-printf '  %-40s %7.1f ms\n' "bare Windows program (noop.exe)" "$(echo "${total[noop]} / $rounds / 1000000" | bc -l)"
-printf '  %-40s %7.1f ms\n' "silent setup, stops after start-up" "$(echo "${total[plain]} / $rounds / 1000000" | bc -l)"
-printf '  %-40s %7.1f ms\n' "the same with 4 MiB appended" "$(echo "${total[signed]} / $rounds / 1000000" | bc -l)"
+printf '  %-40s %7.1f ms\n' "bare Windows program (noop.exe)" "$(ms noop)"
+printf '  %-40s %7.1f ms\n' "bare program that loads user32" "$(ms noopgui)"
+printf '  %-40s %7.1f ms\n' "silent setup, stops after start-up" "$(ms plain)"
+printf '  %-40s %7.1f ms\n' "the same with 4 MiB appended" "$(ms signed)"

@@ -24,21 +24,31 @@ bool TForm1::Create(HINSTANCE instance) {
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     wc.lpszClassName = kFormClass;
     if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+    instance_ = instance;
+    return true;
+}
 
+HWND TForm1::Handle() {
+    if (window_ || !instance_) return window_;
     DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
     RECT r{0, 0, kClientWidth, kClientHeight};
     AdjustWindowRectEx(&r, style, FALSE, 0);
-    window_ = CreateWindowExW(0, kFormClass, kApplicationTitle, style, CW_USEDEFAULT, CW_USEDEFAULT,
-                              r.right - r.left, r.bottom - r.top, nullptr, nullptr, instance, this);
-    return window_ != nullptr;
+    CreateWindowExW(0, kFormClass, caption_.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
+                    r.right - r.left, r.bottom - r.top, nullptr, nullptr, instance_, this);
+    return window_;  // set by WM_NCCREATE
 }
 
-void TForm1::Show() {
+bool TForm1::Show() {
+    if (!Handle()) return false;
     ShowWindow(window_, SW_SHOWNORMAL);
     UpdateWindow(window_);
+    return true;
 }
 
-void TForm1::SetCaption(const std::wstring& caption) { SetWindowTextW(window_, caption.c_str()); }
+void TForm1::SetCaption(const std::wstring& caption) {
+    caption_ = caption;
+    if (window_) SetWindowTextW(window_, caption_.c_str());
+}
 
 bool TForm1::LoadWizardBitmaps(const std::wstring& wizardBitmap, const std::wstring& headerBitmap) {
     auto load = [](const std::wstring& path) {

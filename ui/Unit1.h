@@ -24,10 +24,11 @@ public:
     TForm1& operator=(const TForm1&) = delete;
     ~TForm1() override;
 
-    // Creates the (hidden) window; FormCreate runs afterwards, before the form is shown.
+    // Prepares the form; FormCreate runs afterwards. The window itself is made when the form is
+    // first shown (or its handle is asked for), so a silent run never pays for one.
     bool Create(HINSTANCE instance);
-    HWND Handle() const { return window_; }
-    void Show();
+    HWND Handle();
+    bool Show();
     void SetCaption(const std::wstring& caption);
 
     // The pictures of the welcome/finish pages and of the header band.
@@ -50,7 +51,9 @@ private:
     void FormActivate();
     bool FormCloseQuery();
 
+    HINSTANCE instance_ = nullptr;
     HWND window_ = nullptr;
+    std::wstring caption_{kApplicationTitle};
     BitmapHandle wizardBitmap_;
     BitmapHandle headerBitmap_;
     // Field texts until the pages give them controls of their own.
