@@ -2,24 +2,7 @@
 
 #include <utility>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <cstdio>
-#endif
-
 namespace qz::build {
-namespace {
-
-bool ReplaceFile(const std::wstring& from, const std::wstring& to) {
-#ifdef _WIN32
-    return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
-#else
-    return std::rename(NarrowPath(from).c_str(), NarrowPath(to).c_str()) == 0;
-#endif
-}
-
-}  // namespace
 
 TempOutput::TempOutput(std::wstring finalPath)
     : finalPath_(std::move(finalPath)), tempPath_(finalPath_ + L".part") {}
@@ -36,7 +19,7 @@ bool TempOutput::Create() {
 }
 
 bool TempOutput::Commit() {
-    if (!file_.Close() || !ReplaceFile(tempPath_, finalPath_)) return false;
+    if (!file_.Close() || !ReplaceFileWith(tempPath_, finalPath_)) return false;
     committed_ = true;
     return true;
 }

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <cstdio>
 #endif
 
 namespace qz {
@@ -170,6 +171,10 @@ bool DeleteFileAt(const std::wstring& path) { return DeleteFileW(path.c_str()) !
 
 bool RemoveDir(const std::wstring& path) { return RemoveDirectoryW(path.c_str()) != 0; }
 
+bool ReplaceFileWith(const std::wstring& from, const std::wstring& to) {
+    return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
 std::vector<DirEntry> ListDirectory(const std::wstring& path) {
     std::vector<DirEntry> out;
     WIN32_FIND_DATAW fd;
@@ -321,6 +326,10 @@ bool CreateDir(const std::wstring& path) { return ::mkdir(NarrowPath(path).c_str
 bool DeleteFileAt(const std::wstring& path) { return ::unlink(NarrowPath(path).c_str()) == 0; }
 
 bool RemoveDir(const std::wstring& path) { return ::rmdir(NarrowPath(path).c_str()) == 0; }
+
+bool ReplaceFileWith(const std::wstring& from, const std::wstring& to) {
+    return ::rename(NarrowPath(from).c_str(), NarrowPath(to).c_str()) == 0;
+}
 
 std::vector<DirEntry> ListDirectory(const std::wstring& path) {
     std::vector<DirEntry> out;

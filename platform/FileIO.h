@@ -88,6 +88,8 @@ bool CreateDir(const std::wstring& path);
 bool ForceDirectories(const std::wstring& path);
 bool DeleteFileAt(const std::wstring& path);
 bool RemoveDir(const std::wstring& path);  // an empty folder
+// Renames a file, replacing an existing file of the new name.
+bool ReplaceFileWith(const std::wstring& from, const std::wstring& to);
 
 struct DirEntry {
     std::wstring name;
