@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/RunState.h"
+#include "config/Language.h"
 #include "config/SetupTempDir.h"
 #include "platform/Dialogs.h"
 #include "system/SystemInfo.h"
@@ -17,11 +18,14 @@ void ReleaseDocuments() {
     RunState& run = Run();
     run.SetupConfig = IniDocument();
     run.LanguageStrings = IniDocument();
+    run.UserVariables.clear();
 }
 
 }  // namespace
 
 void CleanupSetupTempDir() {
+    // An added font keeps its file locked on Windows, which would keep the folder.
+    RemoveCustomFont();
     const RunState& run = Run();
     qz::CleanupSetupTempDir(run.SetupTempDirCreated ? run.SetupTempDir : std::wstring(), run.TempDir,
                             run.LogEnabled, run.Log);
@@ -43,6 +47,10 @@ void QuitSetup() {
     ReleaseDocuments();
     CleanupSetupTempDir();
     EndProcess(0);
+}
+
+void HaltSetup() {
+    QuitSetup();
 }
 
 void AbortSetup() {

@@ -16,6 +16,9 @@ void CleanupSetupTempDir();
 // The user declined to go on during start-up: release, cleanup, exit code 0.
 [[noreturn]] void QuitSetup();
 
+// A "HALT(" user variable refuses the installation: release, cleanup, exit code 0.
+[[noreturn]] void HaltSetup();
+
 // A requirement is not met: redirection restored, release, cleanup, exit code 5.
 [[noreturn]] void AbortSetup();
 

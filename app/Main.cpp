@@ -1,6 +1,7 @@
 // Program entry of the setup engine.
 #include <windows.h>
 
+#include "app/RunState.h"
 #include "app/Startup.h"
 #include "platform/SystemLibrary.h"
 #include "ui/Unit1.h"
@@ -13,6 +14,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     qz::InitRunEnvironment();
     qz::TForm1 form;
     if (!form.Create(instance)) return 1;
+    qz::Run().Fields = &form;
+    qz::Run().Form = &form;
     qz::FormCreate(form);
     if (!form.Show()) return 1;
 

@@ -9,10 +9,15 @@
 
 #include "config/IniDocument.h"
 #include "config/SetupLog.h"
+#include "install/InstallRecordDocument.h"
+#include "ui/WizardFields.h"
 
 namespace qz {
 
 inline constexpr int kPageCount = 10;  // wizard pages 1 to 10
+
+class TForm1;
+class InstallProgress;
 
 struct RunState {
     // Where the run is.
@@ -39,6 +44,7 @@ struct RunState {
     std::wstring MainExecutable;
     std::wstring LastExitCode = L"0";
     int32_t ArchiveOffset = 0;
+    std::wstring CustomFontFile;  // the shipped "*.ttf" in SetupTempDir, empty when none
 
     // What the system probes found.
     std::wstring WindowsName;
@@ -48,7 +54,21 @@ struct RunState {
 
     IniDocument SetupConfig;
     IniDocument LanguageStrings;
+    // The installation.
+    bool ErrorsOccurred = false;   // an action passed over a failure
+    bool AbortRequested = false;   // the user confirmed Cancel on the installing page
+    InstallRecordDocument InstallRecord;  // the uninstaller's record, with its RecordCounters
+
+    // "<name>?value" per evaluated [Variables] entry, in evaluation order.
+    std::vector<std::wstring> UserVariables;
     SetupLog Log;
+
+    // The wizard's fields: the form, or a stand-in in tests. Never null once the run starts.
+    WizardFields* Fields = nullptr;
+    // The form itself; null in tests that run without a window.
+    TForm1* Form = nullptr;
+    // The installing page's labels and progress bar (install/InstallProgress.h); null when none.
+    InstallProgress* Progress = nullptr;
 };
 
 RunState& Run();

@@ -3,12 +3,17 @@
 #include <windows.h>
 
 #include <random>
+#include <stdexcept>
 
 #include "app/CommandLine.h"
 #include "app/EarlyStop.h"
 #include "app/Payload.h"
 #include "app/RunState.h"
+#include "config/Language.h"
 #include "config/SetupTempDir.h"
+#include "config/UserVariables.h"
+#include "config/Variables.h"
+#include "install/Installation.h"
 #include "platform/FileIO.h"
 #include "system/SystemInfo.h"
 #include "ui/Unit1.h"
@@ -47,6 +52,29 @@ std::wstring CurrentDateTimeText() {
     return std::wstring(date) + L" " + time;
 }
 
+namespace {
+
+// WOW64 as the start-up sequence needs it: a failing probe counts as no WOW64.
+bool IsWow64Quietly() {
+    try {
+        return TOSInfo::IsWOW64();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+void SetPageEnabled(RunState& run, size_t languageCount) {
+    const IniDocument& config = run.SetupConfig;
+    static constexpr const wchar_t* kPageKeys[kPageCount + 1] = {
+        nullptr, nullptr, L"DialogWelcome", L"DialogLicense", L"DialogReadme", L"DialogUserInfo",
+        L"DialogDestinationFolder", L"DialogAdditionalTasks", L"DialogReady", nullptr, L"DialogFinish"};
+    run.PageEnabled[1] = languageCount > 1;
+    for (int page = 2; page <= kPageCount; ++page)
+        run.PageEnabled[page] = kPageKeys[page] ? config.ReadBool(L"Setup", kPageKeys[page], false) : true;
+}
+
 void FormCreate(TForm1& form) {
     RunState& run = Run();
 
@@ -68,7 +96,7 @@ void FormCreate(TForm1& form) {
         if (!form.LoadWizardBitmaps(JoinPath(run.SetupTempDir, L"qzwizard.bmp"),
                                     JoinPath(run.SetupTempDir, L"qzheader.bmp")))
             ReportCorruptSetup(2);
-        // The shipped font is applied here (error code 3).
+        if (!ApplyCustomFont()) ReportCorruptSetup(3);
     }
 
     // 3. The configuration.
@@ -109,11 +137,67 @@ void FormCreate(TForm1& form) {
         run.Log.AddLogLine(run.IsAdmin ? L"Admin" : L"NotAdmin");
     }
 
-    // Steps 9 to 24 (variables, language, installation folder, requirement checks, start-up
-    // commands, wizard preparation, installed copy) follow here as they are built.
+    // 9. First variable pass, without messages.
+    EvaluateUserVariables(1);
+
+    // 10. The language; from here on every text comes from the language file.
+    SelectLanguage();
+
+    // 11. The installation folder: the configuration's, else "/P" expanded, "/D" literally.
+    WizardFields& fields = *run.Fields;
+    fields.SetInstallDir(ExpandVariables(config.ReadString(L"Setup", L"InstallationPath")));
+    if (size_t p = FindSwitch(run.Args, L"/P")) fields.SetInstallDir(ExpandVariables(SwitchValue(run.Args, p)));
+    if (size_t d = FindSwitch(run.Args, L"/D")) fields.SetInstallDir(SwitchValue(run.Args, d));
+
+    // 12.
+    run.MainExecutable = ExpandVariables(config.ReadString(L"Setup", L"MainExecutable"));
+
+    // 13. A 64-bit product is checked and prepared with the real system folders.
+    const bool redirectionOff = run.Setup64Bit && IsWow64Quietly();
+    if (redirectionOff) DisableFsRedirection();
+
+    // 14 to 16: requirement checks (unless "/N") and the start-up commands join here.
+
+    // 17. Second variable pass: registry values written by the start-up commands are seen now,
+    // and "MSG(" and "HALT(" act.
+    ProcessMessages();
+    EvaluateUserVariables(2);
+
+    // 18.
+    if (redirectionOff) RevertFsRedirection();
+
+    // 19. User information defaults from the configuration's variables.
+    if (std::wstring name = ExpandVariables(L"<UserNameVar>"); name != L"<UserNameVar>")
+        fields.SetUserName(name);
+    if (std::wstring company = ExpandVariables(L"<CompanyNameVar>"); company != L"<CompanyNameVar>")
+        fields.SetUserCompany(company);
+    std::wstring custom = ExpandVariables(L"<CustomUserInfoVar>");
+    fields.SetCustomUserInfo(custom == L"<CustomUserInfoVar>" ? std::wstring() : custom);
+
+    // 20: the program-group list joins here.
+
+    // 21.
+    SetPageEnabled(run, LanguageCount());
+
+    // 22: the handling of an installed copy joins here.
+
+    // 23. The desktop and Quick Launch boxes appear when a shortcut goes there.
+    if (run.Form) {
+        for (const auto& key : config.Keys(L"Shortcuts")) {
+            std::wstring entry = UpperCase(config.ReadString(L"Shortcuts", key));
+            if (entry.find(L"DESKTOP>") != std::wstring::npos)
+                run.Form->CheckDesktop.visible = run.Form->CheckDesktop.checked = true;
+            if (entry.find(L"<QUICKLAUNCH>") != std::wstring::npos)
+                run.Form->CheckQuick.visible = run.Form->CheckQuick.checked = true;
+        }
+    }
+
+    // 24.
+    if (config.SectionExists(L"Extensions")) UpdateAssociateCheckBox();
 
     // 25. A silent run installs at once and ends; its temporary folder goes with it.
     if (run.SilentMode) {
+        RunInstallation();
         CleanupSetupTempDir();
         EndProcess(0);
     }

@@ -15,19 +15,21 @@ echo "== Building the demo setup (x86_64 engine, so that it runs under 64-bit Wi
 echo "   $work/DemoSetup.exe ($(stat -c %s "$work/DemoSetup.exe") bytes, trailer $(tail -c 13 "$work/DemoSetup.exe"))"
 
 echo "== Starting a private Wine prefix in $run"
-bash "$root/tests/wine/wine-setup.sh" "$run" >/dev/null
+bash "$root/tests/wine/wine-setup.sh" "$run" "$build/win-x86_64/tests/driver/qzidle.exe" >/dev/null
 trap 'bash "$root/tests/wine/wine-teardown.sh" "$run" >/dev/null' EXIT
 . "$root/tests/wine/wine-common.sh"
 qz_read_env "$run/env"
 export WINEPREFIX=$QZENV_WINEPREFIX DISPLAY=$QZENV_DISPLAY
 qz_wine_settings
 
-temp_win=$("$QZ_WINE_LOADER" cmd /c echo %TEMP% 2>/dev/null | tr -d '\r')
-temp_unix=$("$QZ_WINE_LOADER" winepath -u "$temp_win" 2>/dev/null | tr -d '\r')
+temp_win=$QZENV_QZ_USER_TEMP
+temp_unix=$QZENV_WINEPREFIX/drive_c/${temp_win#C:\\}
+temp_unix=${temp_unix//\\//}
 
 echo "== Running: DemoSetup.exe /S /L"
-report=$("$QZ_WINE_LOADER" "$build/win-x86_64/tests/driver/qzdriver.exe" --timeout 60 -- \
-         "Z:${work//\//\\}\\DemoSetup.exe" /S /L </dev/null)
+"$QZ_WINE_LOADER" "$build/win-x86_64/tests/driver/qzdriver.exe" --timeout 60 -- \
+    "Z:${work//\//\\}\\DemoSetup.exe" /S /L </dev/null >"$work/driver.txt" 2>"$work/wine-errors.txt" || true
+report=$(<"$work/driver.txt")
 code=$(sed -n 's/^EXIT\t//p' <<<"$report")
 grep -q '^BOX' <<<"$report" && { echo "   message boxes:"; grep '^BOX' <<<"$report" | sed 's/^/     /'; }
 echo "   exit code: ${code:-unknown}"

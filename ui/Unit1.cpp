@@ -2,6 +2,8 @@
 
 #include "app/EarlyStop.h"
 #include "app/RunState.h"
+#include "config/Language.h"
+#include "config/LanguageFiles.h"
 
 namespace qz {
 namespace {
@@ -59,6 +61,22 @@ bool TForm1::LoadWizardBitmaps(const std::wstring& wizardBitmap, const std::wstr
     if (!wizardBitmap_) return false;
     headerBitmap_ = load(headerBitmap);
     return headerBitmap_ != nullptr;
+}
+
+void TForm1::ComboLngChange() {
+    const RunState& run = Run();
+    LoadLanguage(LanguageFilePath(run.SetupTempDir, ComboLng.Text()));
+    // The focus goes back to the list here once it is a control of its own.
+}
+
+void TForm1::ComboLngKeyPress(wchar_t& key) {
+    if (key != L'\r') return;
+    key = 0;
+    BtnNextClick();
+}
+
+void TForm1::BtnNextClick() {
+    // Checking the page being left and showing the next enabled one join here with the pages.
 }
 
 void TForm1::FormActivate() {

@@ -16,7 +16,10 @@ public:
     virtual std::wstring UserCompany() const = 0;     // ECompany
     virtual void SetUserCompany(const std::wstring&) = 0;
     virtual std::wstring CustomUserInfo() const = 0;  // ECustomInfo
+    virtual void SetCustomUserInfo(const std::wstring&) = 0;
     virtual std::wstring LanguageName() const = 0;    // ComboLng
+    // Edit1's enabled state: false when the folder is locked to an installation being updated.
+    virtual bool InstallDirEnabled() const { return true; }
 };
 
 }  // namespace qz

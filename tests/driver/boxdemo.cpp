@@ -6,15 +6,19 @@
 //   boxdemo exit CODE  exits at once with CODE (unsigned, decimal or 0x hex)
 //   boxdemo window     a main window; closing it asks "Quit the demo?" (Yes quits with 70000)
 //   boxdemo hang       never ends
+//   boxdemo spawn ARG.. runs "boxdemo ARG..." as a child, waits, exits with its exit code
 #include <windows.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 namespace {
 
 constexpr wchar_t kWindowClass[] = L"QzBoxDemoWindow";
 constexpr int kWindowExitCode = 70000;
+
+using UniqueHandle = std::unique_ptr<void, decltype(&CloseHandle)>;
 
 // 100000 + retries * 10000 + the answers to the error, question, OK/Cancel and Yes/No boxes,
 // one decimal digit each (IDOK 1 ... IDNO 7).
@@ -23,14 +27,14 @@ int RunBoxes() {
                 L"Box demo \u2013 welcome", MB_OK | MB_ICONINFORMATION);
     int retries = 0;
     int error;
-    while ((error = MessageBoxW(nullptr, L"Could not copy C:\\Demo\\file.txt.\nRetry?",
-                                L"Setup", MB_ABORTRETRYIGNORE | MB_ICONERROR)) == IDRETRY)
+    while ((error = MessageBoxW(nullptr, L"Could not copy C:\\Demo\\file.txt.\nRetry?", L"Setup",
+                                MB_ABORTRETRYIGNORE | MB_ICONERROR)) == IDRETRY)
         ++retries;
     int question = MessageBoxW(nullptr, L"Continue the installation?", L"Question",
                                MB_YESNO | MB_ICONQUESTION);
     int okCancel = MessageBoxW(nullptr, L"A box with Cancel", L"Unanswered", MB_OKCANCEL);
-    int yesNo = MessageBoxW(nullptr, L"A box without Cancel", L"Unanswered",
-                            MB_YESNO | MB_DEFBUTTON2);
+    int yesNo =
+        MessageBoxW(nullptr, L"A box without Cancel", L"Unanswered", MB_YESNO | MB_DEFBUTTON2);
     return 100000 + retries * 10000 + error * 1000 + question * 100 + okCancel * 10 + yesNo;
 }
 
@@ -51,16 +55,32 @@ int Env(const wchar_t* name) {
     return 0;
 }
 
+int Spawn(int argc, wchar_t** argv) {
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    // The arguments are plain words in the tests, so no quoting is needed.
+    std::wstring commandLine = L"\"" + std::wstring(self) + L"\"";
+    for (int i = 2; i < argc; ++i) commandLine += L" " + std::wstring(argv[i]);
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &si, &pi))
+        return 3;
+    UniqueHandle process(pi.hProcess, CloseHandle), thread(pi.hThread, CloseHandle);
+    WaitForSingleObject(process.get(), INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(process.get(), &code);
+    return static_cast<int>(code);
+}
+
 LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_CLOSE:
-        if (MessageBoxW(hwnd, L"Quit the demo?", L"Box demo", MB_YESNO | MB_ICONQUESTION) ==
-            IDYES)
+        if (MessageBoxW(hwnd, L"Quit the demo?", L"Box demo", MB_YESNO | MB_ICONQUESTION) == IDYES)
             DestroyWindow(hwnd);
         return 0;
-    case WM_DESTROY:
-        PostQuitMessage(kWindowExitCode);
-        return 0;
+    case WM_DESTROY: PostQuitMessage(kWindowExitCode); return 0;
     }
     return DefWindowProcW(hwnd, msg, wp, lp);
 }
@@ -73,9 +93,8 @@ int RunWindow(HINSTANCE instance) {
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
     wc.lpszClassName = kWindowClass;
     RegisterClassW(&wc);
-    HWND hwnd = CreateWindowW(kWindowClass, L"Box demo window", WS_OVERLAPPEDWINDOW,
-                              CW_USEDEFAULT, CW_USEDEFAULT, 400, 300, nullptr, nullptr,
-                              instance, nullptr);
+    HWND hwnd = CreateWindowW(kWindowClass, L"Box demo window", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                              CW_USEDEFAULT, 400, 300, nullptr, nullptr, instance, nullptr);
     ShowWindow(hwnd, SW_SHOWNORMAL);
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
@@ -97,6 +116,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     if (mode == L"exit" && argc > 2)
         ExitProcess(static_cast<UINT>(std::wcstoul(argv[2], nullptr, 0)));
     if (mode == L"window") return RunWindow(instance);
+    if (mode == L"spawn") return Spawn(argc, argv);
     if (mode == L"hang")
         for (;;) Sleep(INFINITE);
     return 2;

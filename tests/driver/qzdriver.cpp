@@ -10,10 +10,12 @@
 //                              so "--answer-once x=RETRY --answer x=IGNORE" retries once.
 //   --default-answer BUTTON    for boxes no rule answers. Without it, or when the box lacks
 //                              that button: Cancel if the box has one, else its default button.
-//   --close-window             send WM_CLOSE once to every other visible top-level window of
-//                              PROGRAM after it has been visible for the close delay
+//   --close-window             send WM_CLOSE once to every other top-level window of PROGRAM
+//                              once it has been visible and enabled, with no box open, for
+//                              the close delay
 //   --close-delay MS           that delay (default 250)
-//   --timeout SECONDS          kill PROGRAM and its children when it runs longer (decimals allowed)
+//   --timeout SECONDS          end PROGRAM and what it started when it runs longer (decimals
+//                              allowed); its exit code is then 258 (WAIT_TIMEOUT)
 //
 //   BUTTON is OK, CANCEL, ABORT, RETRY, IGNORE, YES, NO, TRYAGAIN, CONTINUE (any case), or
 //   else a button caption (compared without "&" marks and without regard to case). TEXT is
@@ -22,9 +24,12 @@
 // PROGRAM's standard output and error go to the driver's standard error, so stdout carries
 // nothing but the lines below.
 //
-// A box is a visible top-level window of class "#32770" that belongs to PROGRAM's process;
-// its text is the static control with id 0xFFFF. Output on stdout, UTF-8, one line per event,
-// fields separated by tabs; backslash, tab, CR and LF inside a field are written \\ \t \r \n:
+// The driver watches the visible top-level windows of PROGRAM and of the programs it starts
+// (as long as they run). A box is such a window of class "#32770"; its text is the static
+// control with id 0xFFFF. The driver ends when PROGRAM ends.
+//
+// Output on stdout, UTF-8, one line per event, fields separated by tabs; backslash, tab, CR
+// and LF inside a field are written \\ \t \r \n:
 //
 //   BOX     caption  text  pressed  button...   (buttons left to right, "&" marks removed;
 //                                                pressed is "" when the box has no button)
@@ -88,11 +93,11 @@ void Emit(const std::vector<std::wstring>& fields) {
         line += i ? Escape(fields[i]) : fields[i];
     }
     line += L'\n';
-    int size = WideCharToMultiByte(CP_UTF8, 0, line.data(), static_cast<int>(line.size()),
-                                   nullptr, 0, nullptr, nullptr);
+    int size = WideCharToMultiByte(CP_UTF8, 0, line.data(), static_cast<int>(line.size()), nullptr,
+                                   0, nullptr, nullptr);
     std::string bytes(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, line.data(), static_cast<int>(line.size()), bytes.data(),
-                        size, nullptr, nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, line.data(), static_cast<int>(line.size()), bytes.data(), size,
+                        nullptr, nullptr);
     DWORD written = 0;
     WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), bytes.data(), static_cast<DWORD>(bytes.size()),
               &written, nullptr);
@@ -197,8 +202,10 @@ std::wstring QuoteArgument(const std::wstring& arg) {
             ++backslashes;
             continue;
         }
-        if (c == L'"') out.append(backslashes * 2 + 1, L'\\');
-        else out.append(backslashes, L'\\');
+        if (c == L'"')
+            out.append(backslashes * 2 + 1, L'\\');
+        else
+            out.append(backslashes, L'\\');
         backslashes = 0;
         out += c;
     }
@@ -223,9 +230,7 @@ std::wstring ClassName(HWND hwnd) {
     return std::wstring(buffer, n > 0 ? static_cast<size_t>(n) : 0);
 }
 
-std::wstring HandleText(HWND hwnd) {
-    return std::to_wstring(reinterpret_cast<uintptr_t>(hwnd));
-}
+std::wstring HandleText(HWND hwnd) { return std::to_wstring(reinterpret_cast<uintptr_t>(hwnd)); }
 
 std::wstring WithoutMnemonics(std::wstring_view s) {
     std::wstring out;
@@ -241,9 +246,8 @@ std::wstring WithoutMnemonics(std::wstring_view s) {
 
 bool SameText(std::wstring_view a, std::wstring_view b) {
     return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
-               return std::towupper(x) == std::towupper(y);
-           });
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](wchar_t x, wchar_t y) { return std::towupper(x) == std::towupper(y); });
 }
 
 struct Button {
@@ -269,9 +273,8 @@ BOOL CALLBACK CollectButton(HWND child, LPARAM param) {
 std::vector<Button> BoxButtons(HWND box) {
     std::vector<Button> buttons;
     EnumChildWindows(box, CollectButton, reinterpret_cast<LPARAM>(&buttons));
-    std::sort(buttons.begin(), buttons.end(), [](const Button& a, const Button& b) {
-        return a.y != b.y ? a.y < b.y : a.x < b.x;
-    });
+    std::sort(buttons.begin(), buttons.end(),
+              [](const Button& a, const Button& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
     return buttons;
 }
 
@@ -310,44 +313,74 @@ const Button* ChooseButton(const std::vector<Button>& buttons, const std::wstrin
 }
 
 struct Seen {
-    ULONGLONG firstVisible = 0;
+    bool isBox = false;
     bool closed = false;
+    ULONGLONG quietSince = 0;  // visible and enabled with no box open since then
 };
+
+// The processes of the job: the program and whatever it started and is still running.
+std::vector<DWORD> JobProcessIds(HANDLE job) {
+    // The list's header of two DWORDs takes at most two ULONG_PTRs.
+    std::vector<ULONG_PTR> buffer(256 + 2);
+    auto* list = reinterpret_cast<JOBOBJECT_BASIC_PROCESS_ID_LIST*>(buffer.data());
+    if (!QueryInformationJobObject(job, JobObjectBasicProcessIdList, list,
+                                   static_cast<DWORD>(buffer.size() * sizeof(ULONG_PTR)), nullptr))
+        return {};
+    std::vector<DWORD> ids;
+    for (DWORD i = 0; i < list->NumberOfProcessIdsInList; ++i)
+        ids.push_back(static_cast<DWORD>(list->ProcessIdList[i]));
+    return ids;
+}
 
 class Watcher {
 public:
-    Watcher(DWORD pid, Options& options) : pid_(pid), options_(options) {}
+    Watcher(DWORD pid, HANDLE job, Options& options) : pid_(pid), job_(job), options_(options) {}
 
     void Scan() {
         found_.clear();
+        pids_ = job_ ? JobProcessIds(job_) : std::vector<DWORD>();
+        if (pids_.empty()) pids_.push_back(pid_);
         EnumWindows(Collect, reinterpret_cast<LPARAM>(this));
         // Forget windows that are gone so the table does not grow over a long run.
         for (auto it = seen_.begin(); it != seen_.end();)
             it = IsWindow(it->first) ? std::next(it) : seen_.erase(it);
         ULONGLONG now = GetTickCount64();
+        bool boxOpen = false;
         for (HWND hwnd : found_) {
-            auto [it, added] = seen_.try_emplace(hwnd, Seen{now, false});
-            if (ClassName(hwnd) == L"#32770") {
-                if (added) Answer(hwnd);
-            } else {
-                if (added)
-                    Emit({L"WINDOW", HandleText(hwnd), WindowText(hwnd), ClassName(hwnd)});
-                if (options_.closeWindows && !it->second.closed &&
-                    now - it->second.firstVisible >= options_.closeDelayMs) {
-                    it->second.closed = true;
-                    Emit({L"CLOSE", HandleText(hwnd), WindowText(hwnd), ClassName(hwnd)});
-                    PostMessageW(hwnd, WM_CLOSE, 0, 0);
-                }
-            }
+            auto [it, added] = seen_.try_emplace(hwnd, Seen{ClassName(hwnd) == L"#32770"});
+            Seen& seen = it->second;
+            boxOpen |= seen.isBox;
+            if (!added) continue;
+            seen.quietSince = now;
+            if (seen.isBox)
+                Answer(hwnd);
+            else
+                Emit({L"WINDOW", HandleText(hwnd), WindowText(hwnd), ClassName(hwnd)});
         }
+        if (options_.closeWindows) CloseQuietWindows(now, boxOpen);
     }
 
 private:
+    // Closing a window while a box is open would stack a second question on the first.
+    void CloseQuietWindows(ULONGLONG now, bool boxOpen) {
+        for (HWND hwnd : found_) {
+            Seen& seen = seen_[hwnd];
+            if (seen.isBox || seen.closed) continue;
+            if (boxOpen || !IsWindowEnabled(hwnd)) seen.quietSince = now;
+            if (now - seen.quietSince < options_.closeDelayMs) continue;
+            seen.closed = true;
+            Emit({L"CLOSE", HandleText(hwnd), WindowText(hwnd), ClassName(hwnd)});
+            PostMessageW(hwnd, WM_CLOSE, 0, 0);
+        }
+    }
+
     static BOOL CALLBACK Collect(HWND hwnd, LPARAM param) {
         auto* self = reinterpret_cast<Watcher*>(param);
         DWORD pid = 0;
         GetWindowThreadProcessId(hwnd, &pid);
-        if (pid == self->pid_ && IsWindowVisible(hwnd)) self->found_.push_back(hwnd);
+        if (std::find(self->pids_.begin(), self->pids_.end(), pid) != self->pids_.end() &&
+            IsWindowVisible(hwnd))
+            self->found_.push_back(hwnd);
         return TRUE;
     }
 
@@ -365,7 +398,9 @@ private:
     }
 
     DWORD pid_;
+    HANDLE job_;
     Options& options_;
+    std::vector<DWORD> pids_;
     std::vector<HWND> found_;
     std::map<HWND, Seen> seen_;
 };
@@ -386,7 +421,7 @@ int wmain(int argc, wchar_t** argv) {
         commandLine += QuoteArgument(arg);
     }
 
-    // A job lets a timeout end the program together with whatever it started.
+    // The job lists the programs PROGRAM starts, and lets a timeout end them all.
     Handle job(CreateJobObjectW(nullptr, nullptr));
     STARTUPINFOW si{};
     si.cb = sizeof si;
@@ -398,8 +433,7 @@ int wmain(int argc, wchar_t** argv) {
             SetHandleInformation(h, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
     PROCESS_INFORMATION pi{};
     if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED,
-                        nullptr, options->cwd.empty() ? nullptr : options->cwd.c_str(), &si,
-                        &pi)) {
+                        nullptr, options->cwd.empty() ? nullptr : options->cwd.c_str(), &si, &pi)) {
         Emit({L"ERROR", L"cannot start " + commandLine + L" (error " +
                             std::to_wstring(GetLastError()) + L")"});
         return 2;
@@ -409,7 +443,7 @@ int wmain(int argc, wchar_t** argv) {
     bool inJob = job.h && AssignProcessToJobObject(job.h, process.h);
     ResumeThread(thread.h);
 
-    Watcher watcher(pi.dwProcessId, *options);
+    Watcher watcher(pi.dwProcessId, inJob ? job.h : nullptr, *options);
     ULONGLONG start = GetTickCount64();
     bool timedOut = false;
     for (;;) {

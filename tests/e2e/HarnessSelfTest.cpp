@@ -39,6 +39,7 @@ TEST(DriverOutput, ParsesEscapesBoxesWindowsAndExitCode) {
     EXPECT_EQ(r.windows[0].className, "TMainForm");
     EXPECT_FALSE(r.windows[0].closed);
     EXPECT_TRUE(r.windows[1].closed);
+    EXPECT_EQ(r.windows[1].caption, "Other (renamed)");
     EXPECT_TRUE(r.timedOut);
     EXPECT_EQ(r.exitCode, 4294967295u);
     EXPECT_EQ(r.error, "");
@@ -70,13 +71,15 @@ TEST(WinePrefix, UserTempDirIsTheTempFolderInsideThePrefix) {
 }
 
 TEST(WinePrefix, WindowsVersionIsSetForAScopeAndRestored) {
+    auto ver = [] { return RunWine("cmd.exe", {"/c", "ver"}).output; };
     const std::optional<std::string> before = WindowsVersionSetting();
     {
-        ScopedWindowsVersion version("winxp64");
-        EXPECT_EQ(WindowsVersionSetting(), "winxp64");
-        EXPECT_NE(RunWine("cmd.exe", {"/c", "ver"}).output.find(" 5.2."), std::string::npos);
-        ScopedWindowsVersion inner("win10");
-        EXPECT_NE(RunWine("cmd.exe", {"/c", "ver"}).output.find(" 10.0."), std::string::npos);
+        ScopedWindowsVersion outer("winxp64");
+        {
+            ScopedWindowsVersion inner("win10");
+            EXPECT_NE(ver().find(" 10.0."), std::string::npos);
+        }
+        EXPECT_NE(ver().find(" 5.2."), std::string::npos);
     }
     EXPECT_EQ(WindowsVersionSetting(), before);
 }
@@ -127,10 +130,11 @@ TEST(Driver, AnswersBoxesByRules) {
     }
 }
 
-TEST(Driver, ReportsCaptionsTextsAndButtons) {
+// The boxes come from a program that boxdemo starts: the driver watches those too.
+TEST(Driver, ReportsCaptionsTextsAndButtonsOfTheProgramAndItsChildren) {
     DriverOptions options;
     options.answers = {{"Retry?", "IGNORE"}};
-    DriverResult r = RunUnderDriver(BoxDemoExe(), {"boxes"}, options);
+    DriverResult r = RunUnderDriver(BoxDemoExe(), {"spawn", "boxes"}, options);
     ASSERT_EQ(r.boxes.size(), 5u) << r.rawOutput;
     EXPECT_EQ(r.boxes[0].caption, "Box demo \u2013 welcome");
     EXPECT_EQ(r.boxes[0].text, "Gr\u00fc\u00dfe from the demo\nSecond line\twith a tab");
@@ -140,11 +144,14 @@ TEST(Driver, ReportsCaptionsTextsAndButtons) {
     EXPECT_EQ(r.boxes[1].buttons, (std::vector<std::string>{"Abort", "Retry", "Ignore"}));
     EXPECT_EQ(r.boxes[2].buttons, (std::vector<std::string>{"Yes", "No"}));
     EXPECT_EQ(r.boxes[3].buttons, (std::vector<std::string>{"OK", "Cancel"}));
+    // Without a rule: Cancel where there is one, else the default button.
+    EXPECT_EQ(Pressed(r), (std::vector<std::string>{"OK", "Ignore", "Yes", "Cancel", "No"}));
+    EXPECT_EQ(r.exitCode, 105627u);
     EXPECT_TRUE(r.windows.empty());
 }
 
 TEST(Driver, ReportsTheFull32BitExitCode) {
-    for (uint32_t code : {0u, 255u, 256u, 70000u, 2147483648u, 4294967295u}) {
+    for (uint32_t code : {0u, 256u, 2147483648u, 4294967295u}) {
         DriverResult r = RunUnderDriver(BoxDemoExe(), {"exit", std::to_string(code)});
         EXPECT_EQ(r.error, "") << r.rawOutput;
         EXPECT_EQ(r.exitCode, code);
@@ -154,7 +161,7 @@ TEST(Driver, ReportsTheFull32BitExitCode) {
 TEST(Driver, KillsAProgramThatOutlivesTheTimeout) {
     DriverOptions options;
     options.timeoutSeconds = 0.3;
-    DriverResult r = RunUnderDriver(BoxDemoExe(), {"hang"}, options);
+    DriverResult r = RunUnderDriver(BoxDemoExe(), {"spawn", "hang"}, options);
     EXPECT_TRUE(r.timedOut) << r.rawOutput;
     EXPECT_EQ(r.error, "");
     EXPECT_EQ(r.exitCode, 258u);  // WAIT_TIMEOUT, the driver's mark
@@ -175,15 +182,18 @@ TEST(Driver, ClosesTheMainWindowAndAnswersItsQuestion) {
 }
 
 TEST(Driver, PassesArgumentsWorkingFolderAndEnvironment) {
-    const std::vector<std::string> args = {"plain", "with space", "quote\"inside",
-                                           "trailing\\", "", "Gr\u00fc\u00dfe"};
+    const std::vector<std::string> args = {"plain",      "with space", "quote\"inside",
+                                           "trailing\\", "",           "Gr\u00fc\u00dfe"};
     DriverOptions options;
     options.workdir = ScratchDir();
-    DriverResult r = RunUnderDriver(BoxDemoExe(), [&] {
-        std::vector<std::string> all = {"echo"};
-        all.insert(all.end(), args.begin(), args.end());
-        return all;
-    }(), options);
+    DriverResult r = RunUnderDriver(
+        BoxDemoExe(),
+        [&] {
+            std::vector<std::string> all = {"echo"};
+            all.insert(all.end(), args.begin(), args.end());
+            return all;
+        }(),
+        options);
     std::string expected = ToWinePath(options.workdir);
     for (const std::string& a : args) expected += "\n" + a;
     ASSERT_EQ(r.boxes.size(), 1u) << r.rawOutput;

@@ -50,8 +50,8 @@ WineEnvironment LoadWineEnvironment() {
         throw std::runtime_error(
             "no Wine environment in " + file.string() +
             ": run the tests through ctest (fixture \"wine\"), or start it with "
-            "tests/wine/wine-setup.sh " + (BinaryDir() / "wine").string() +
-            " and end it with tests/wine/wine-teardown.sh");
+            "tests/wine/wine-setup.sh " +
+            (BinaryDir() / "wine").string() + " and end it with tests/wine/wine-teardown.sh");
     return env;
 }
 
@@ -341,7 +341,10 @@ DriverResult ParseDriverOutput(std::string_view output) {
             result.windows.push_back({f[2], f[3], false});
         } else if (kind == "CLOSE" && f.size() == 4) {
             auto it = windowByHandle.find(f[1]);
-            if (it != windowByHandle.end()) result.windows[it->second].closed = true;
+            if (it != windowByHandle.end()) {
+                result.windows[it->second].caption = f[2];
+                result.windows[it->second].closed = true;
+            }
         } else if (kind == "TIMEOUT") {
             result.timedOut = true;
         } else if (kind == "EXIT" && f.size() == 2) {
@@ -433,8 +436,9 @@ std::optional<std::string> WindowsVersionSetting() {
 }
 
 void SetWindowsVersionSetting(const std::optional<std::string>& version) {
-    RunResult run = version ? RunWine("reg", {"add", kWineKey, "/v", "Version", "/d", *version, "/f"})
-                            : RunWine("reg", {"delete", kWineKey, "/v", "Version", "/f"});
+    RunResult run = version
+                        ? RunWine("reg", {"add", kWineKey, "/v", "Version", "/d", *version, "/f"})
+                        : RunWine("reg", {"delete", kWineKey, "/v", "Version", "/f"});
     // Deleting a value that is not there fails harmlessly.
     if (version && run.exitStatus != 0)
         throw std::runtime_error("cannot set the Windows version: " + run.output + run.errors);

@@ -50,22 +50,24 @@ struct Answer {
 
 struct DriverOptions {
     std::vector<Answer> answers;
-    std::string defaultAnswer;     // empty: Cancel if present, else the default button
-    bool closeWindow = false;      // WM_CLOSE to the program's other windows once visible
+    std::string defaultAnswer;  // empty: Cancel if present, else the default button
+    bool closeWindow = false;   // WM_CLOSE to the program's other windows once visible
     double timeoutSeconds = 30;
-    std::filesystem::path workdir;  // Unix path; empty: the build folder
-    std::vector<std::pair<std::string, std::string>> env;  // extra environment variables
+    // The program's working folder, a Unix path; empty: the test's current folder.
+    std::filesystem::path workdir;
+    // Extra environment variables for the program.
+    std::vector<std::pair<std::string, std::string>> env;
 };
 
 struct Box {
     std::string caption;
-    std::string text;  // "\n" where the box breaks lines
+    std::string text;                  // "\n" where the box breaks lines
     std::vector<std::string> buttons;  // left to right, without "&" marks
     std::string pressed;               // one of `buttons`, "" if none
 };
 
 struct Window {
-    std::string caption;
+    std::string caption;  // when first seen, or when closed
     std::string className;
     bool closed = false;  // WM_CLOSE was sent
 };
@@ -75,8 +77,8 @@ struct DriverResult {
     bool timedOut = false;
     std::vector<Box> boxes;
     std::vector<Window> windows;
-    std::string error;      // the driver's ERROR line, or what went wrong running it
-    std::string rawOutput;  // the driver's stdout, for failure messages
+    std::string error;       // the driver's ERROR line, or what went wrong running it
+    std::string rawOutput;   // the driver's stdout, for failure messages
     std::string wineErrors;  // Wine's stderr
 };
 
@@ -88,8 +90,8 @@ DriverResult RunUnderDriver(const std::string& program, const std::vector<std::s
 struct RunResult {
     int exitStatus = -1;  // as the shell sees it: the low 8 bits of the Windows exit code
     bool timedOut = false;
-    std::string output;   // stdout
-    std::string errors;   // stderr
+    std::string output;  // stdout
+    std::string errors;  // stderr
 };
 
 // Runs `program` (as for RunUnderDriver) directly under wine64.

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the Wine test scripts: fixed settings and process helpers. Sourced, not run.
 
 QZ_WINE_LOADER=/usr/lib/wine/wine64

@@ -17,8 +17,10 @@ fi
 run=$1 driver=$2 timeout=$3 program=$4
 shift 4
 
-qz_read_env "$run/env" && [[ ${QZENV_QZ_READY:-} == 1 ]] ||
-    { echo "wine-run: no Wine environment in $run (run wine-setup.sh first)" >&2; exit 2; }
+if ! qz_read_env "$run/env" || [[ ${QZENV_QZ_READY:-} != 1 ]]; then
+    echo "wine-run: no Wine environment in $run (run wine-setup.sh first)" >&2
+    exit 2
+fi
 export WINEPREFIX=$QZENV_WINEPREFIX DISPLAY=$QZENV_DISPLAY
 qz_wine_settings
 

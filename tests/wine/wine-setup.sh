@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
-# Starts the Wine environment of one test run and describes it in RUN_DIR/env:
+# Starts the Wine environment of one test run and describes it in RUN_DIR/env (KEY=VALUE lines:
+# the Wine variables every program needs, the pids started here, QZ_USER_TEMP, QZ_READY=1):
 #   - a private 64-bit prefix RUN_DIR/prefix, fresh for every run;
 #   - a private Xvfb display, chosen by Xvfb itself (-displayfd), so runs never collide;
 #   - one persistent wineserver for the run, so each program starts quickly;
-#   - optionally KEEPALIVE_EXE, an idle Windows program that keeps Wine's desktop process up.
-# wine-teardown.sh RUN_DIR ends exactly these processes again.
+#   - optionally KEEPALIVE_EXE (qzidle.exe), an idle Windows program that keeps Wine's desktop
+#     and service processes up for the whole run.
+# wine-teardown.sh RUN_DIR ends exactly these processes again. One run per RUN_DIR at a time.
 #
 # Usage: wine-setup.sh RUN_DIR [KEEPALIVE_EXE]
 #
 # Booting a prefix takes about ten seconds, so the first run boots a template prefix
-# (RUN_DIR/template, rebuilt when Wine changes) and every run copies it. The copy shares the
-# template's program libraries and code-page tables in system32 through hard links (nothing
-# writes to those); everything else, the registry included, is the run's own.
+# (RUN_DIR/template, rebuilt when Wine or its settings here change) and every run copies it.
+# The copy shares the template's program libraries and code-page tables in system32 through
+# hard links (nothing writes to those); everything else, the registry included, is the run's.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -31,18 +33,38 @@ fail() { echo "wine-setup: $*" >&2; "$here/wine-teardown.sh" "$run"; exit 1; }
 [[ -f $env_file ]] && "$here/wine-teardown.sh" "$run"
 qz_wine_settings
 
-# Rebuilt when Wine or the template's settings below change.
-stamp="$("$QZ_WINE_LOADER" --version) $(stat -c %Y /usr/share/wine/wine.inf) unmanaged"
-if [[ ! -f $template/qz-stamp || $(<"$template/qz-stamp") != "$stamp" ]]; then
-    echo "wine-setup: booting the template prefix (once per Wine version)"
+# Rebuilt when Wine or the template's settings below change, or when a test wrote into a file
+# that its prefix shared with the template.
+stamp="$("$QZ_WINE_LOADER" --version) $(stat -c %Y /usr/share/wine/wine.inf) settings-3"
+template_ok() {
+    [[ -f $template/qz-stamp && $(<"$template/qz-stamp") == "$stamp" ]] &&
+        [[ -z $(find "$template/drive_c/windows/system32" "$template/drive_c/windows/syswow64" \
+            -newer "$template/qz-stamp" -type f -print -quit 2>/dev/null) ]]
+}
+if ! template_ok; then
+    echo "wine-setup: booting the template prefix"
     rm -rf "$template"
     WINEPREFIX=$template "$QZ_WINE_LOADER" wineboot -i </dev/null >"$run/wineboot.log" 2>&1 ||
         { echo "wine-setup: wineboot failed, see $run/wineboot.log" >&2; exit 1; }
+    template_setting() {
+        WINEPREFIX=$template "$QZ_WINE_LOADER" reg add "$@" /f </dev/null \
+            >>"$run/wineboot.log" 2>&1 ||
+            { echo "wine-setup: reg add $1 failed, see $run/wineboot.log" >&2; exit 1; }
+    }
     # Without a window manager on the display, Wine waits up to two seconds for one each
     # time a managed window closes; unmanaged windows close at once.
-    WINEPREFIX=$template "$QZ_WINE_LOADER" reg add 'HKCU\Software\Wine\X11 Driver' \
-        /v Managed /d N /f </dev/null >>"$run/wineboot.log" 2>&1 ||
-        { echo "wine-setup: reg add failed, see $run/wineboot.log" >&2; exit 1; }
+    template_setting 'HKCU\Software\Wine\X11 Driver' /v Managed /d N
+    # A crash prints its backtrace to stderr and ends the program, with no dialog to wait on.
+    template_setting 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0
+    # Without 32-bit Wine the 32-bit registry view lacks the program folders that a 64-bit
+    # Windows keeps there; the 32-bit product (and the twin, which reads the same view) needs them.
+    wow='HKLM\Software\Wow6432Node\Microsoft\Windows\CurrentVersion'
+    template_setting "$wow" /v ProgramFilesDir /d 'C:\Program Files (x86)'
+    template_setting "$wow" /v 'ProgramFilesDir (x86)' /d 'C:\Program Files (x86)'
+    template_setting "$wow" /v ProgramW6432Dir /d 'C:\Program Files'
+    template_setting "$wow" /v CommonFilesDir /d 'C:\Program Files (x86)\Common Files'
+    template_setting "$wow" /v 'CommonFilesDir (x86)' /d 'C:\Program Files (x86)\Common Files'
+    template_setting "$wow" /v CommonW6432Dir /d 'C:\Program Files\Common Files'
     # The first boot can leave a second services.exe behind that keeps starting drivers.
     WINEPREFIX=$template "$QZ_WINE_SERVER" -k 2>/dev/null || true
     WINEPREFIX=$template "$QZ_WINE_SERVER" -w 2>/dev/null || true
@@ -138,7 +160,7 @@ fi
 # The user's temporary folder, asked once here rather than by every test that needs it.
 # (Through a file: a pipe could be held open by a process Wine starts along the way.)
 WINEPREFIX=$prefix DISPLAY=$display "$QZ_WINE_LOADER" cmd.exe /c echo %TEMP% \
-    </dev/null >"$run/temp.txt" 2>>"$run/wineserver.log" || fail "cmd.exe failed"
+    </dev/null >"$run/temp.txt" 2>"$run/cmd.log" || fail "cmd.exe failed, see $run/cmd.log"
 user_temp=$(tr -d '\r\n' <"$run/temp.txt")
 write_env ready
 echo "wine-setup: prefix $prefix, display $display"

@@ -1,0 +1,165 @@
+#!/usr/bin/env bash
+# Silent installation under Wine: a qzbuild setup (x86_64 engine) next to an NSIS installer of
+# the same files (makensis, amd64-unicode, zlib, not solid) and next to a plain program that only
+# writes the same bytes, on two data sets built from a fixed seed:
+#   large  20 files of 10 MiB, half random, half text
+#   many   3000 files of 1 to 16 KiB in nested folders
+# Runs the three interleaved under one Wine environment and prints the mean seconds, the ratios
+# to NSIS and the peak memory (maximum resident set of the Wine process).
+#   install_bench.sh BUILD_DIR [ROUNDS]
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+build=$(cd "$1" && pwd)
+rounds=${2:-5}
+seed=20240611
+work=$build/bench-install
+run=$work/wine
+data=$work/data-$seed
+mkdir -p "$work"
+
+# ---- data sets, projects and installers (kept between runs; same seed, same bytes) ----------
+if [[ ! -f $data/ready ]]; then
+    rm -rf "$data"
+    python3 - "$data" "$seed" "$here/../examples/demo/header" <<'PY'
+import os, random, shutil, sys
+root, seed, demo_header = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+rng = random.Random(seed)
+words = ("setup engine payload archive install folder registry shortcut product version "
+         "window message record uninstall language variable").split()
+lines = [" ".join(rng.choice(words) for _ in range(rng.randint(4, 14))) + "\r\n" for _ in range(4096)]
+
+def text(size):
+    out, n = [], 0
+    while n < size:
+        line = lines[rng.randrange(len(lines))]
+        out.append(line)
+        n += len(line)
+    return "".join(out)[:size].encode()
+
+def dataset(name, files):
+    base = os.path.join(root, name)
+    os.makedirs(base, exist_ok=True)
+    with open(os.path.join(root, name + ".list"), "w", newline="") as lst, \
+         open(os.path.join(root, name + ".blob"), "wb") as blob:
+        for rel, payload in files:
+            path = os.path.join(base, "files", *rel.split("\\"))
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "wb") as f:
+                f.write(payload)
+            blob.write(payload)
+            lst.write(f"{len(payload)} {rel}\r\n")
+    # The qzbuild project, with the demo's texts and pictures.
+    shutil.copytree(demo_header, os.path.join(base, "header"), dirs_exist_ok=True)
+    with open(os.path.join(base, "qzsetup.ini"), "w", newline="") as f:
+        f.write(f"[Setup]\r\nAppName=Bench {name}\r\nAppVersion=1.0\r\nGUID={{BE9C{name}}}\r\n"
+                "InstallationPath=C:\\qzbench\\qz\r\nUninstall=1\r\nShowAddRemove=0\r\n\r\n[Files]\r\n")
+        for i, (rel, _) in enumerate(files):
+            f.write(f"{i}=<InstallDir>\\{rel}?files/{rel.replace(chr(92), '/')}?1?-1\r\n")
+    # The NSIS script: a SetOutPath per folder, a File per file, as an author would write it.
+    with open(os.path.join(base, "nsis.nsi"), "w", newline="") as f:
+        f.write("Target amd64-unicode\nSetCompressor zlib\nName \"Bench\"\n"
+                f"OutFile \"{base}/nsis.exe\"\nInstallDir \"C:\\qzbench\\nsis\"\n"
+                "RequestExecutionLevel user\nSilentInstall silent\nSection\n")
+        folder = None
+        for rel, _ in files:
+            sub = rel.rpartition("\\")[0]
+            if sub != folder:
+                folder = sub
+                f.write(f"SetOutPath \"$INSTDIR{chr(92) + sub if sub else ''}\"\n")
+            f.write(f"File \"{base}/files/{rel.replace(chr(92), '/')}\"\n")
+        f.write("SectionEnd\n")
+
+large = []
+for i in range(20):
+    size = 10 << 20
+    large.append((f"large{i:02}.{'bin' if i % 2 == 0 else 'txt'}",
+                  rng.randbytes(size) if i % 2 == 0 else text(size)))
+dataset("large", large)
+many = []
+for i in range(3000):
+    size = rng.randint(1 << 10, 16 << 10)
+    rel = f"d{i // 300:02}\\s{i // 30 % 10:02}\\f{i:04}.{'bin' if i % 2 else 'txt'}"
+    many.append((rel, rng.randbytes(size) if i % 2 else text(size)))
+dataset("many", many)
+PY
+    touch "$data/ready"
+fi
+for set in large many; do
+    # Level 9, as NSIS's zlib compresses.
+    [[ -f $data/$set/qz.exe ]] || "$build/builder/qzbuild" --quiet --level 9 \
+        --engine "$build/win-x86_64/Setup.exe" -o "$data/$set/qz.exe" "$data/$set"
+    [[ -f $data/$set/nsis.exe ]] || makensis -V1 "$data/$set/nsis.nsi" >/dev/null
+done
+# The engine may have changed since the last run: its setups are rebuilt every time.
+for set in large many; do
+    "$build/builder/qzbuild" --quiet --level 9 --engine "$build/win-x86_64/Setup.exe" \
+        -o "$data/$set/qz.exe" "$data/$set"
+done
+x86_64-w64-mingw32-gcc-win32 -O2 -municode -o "$work/plainwrite.exe" "$here/plainwrite.c"
+
+# ---- one Wine environment for all runs -----------------------------------------------------
+bash "$here/../tests/wine/wine-setup.sh" "$run" "$build/win-x86_64/tests/driver/qzidle.exe" >/dev/null
+trap 'bash "$here/../tests/wine/wine-teardown.sh" "$run" >/dev/null' EXIT
+. "$here/../tests/wine/wine-common.sh"
+qz_read_env "$run/env"
+export WINEPREFIX=$QZENV_WINEPREFIX DISPLAY=$QZENV_DISPLAY
+qz_wine_settings
+to_win() { echo "Z:${1//\//\\}"; }
+target=$WINEPREFIX/drive_c/qzbench
+
+# Runs one installer of one set into a fresh folder; adds seconds and the peak to the totals.
+declare -A seconds=() peak=()
+install() {
+    local set=$1 kind=$2 out=$work/time.txt
+    local -a cmd
+    case $kind in
+        qz) cmd=("$(to_win "$data/$set/qz.exe")" /S) ;;
+        nsis) cmd=("$(to_win "$data/$set/nsis.exe")" /S) ;;
+        plain) cmd=("$(to_win "$work/plainwrite.exe")" "$(to_win "$data/$set.list")"
+                    "$(to_win "$data/$set.blob")" 'C:\qzbench\plain') ;;
+    esac
+    rm -rf "$target"
+    mkdir -p "$target"
+    sync
+    local t0 t1
+    t0=$(date +%s%N)
+    /usr/bin/time -f %M -o "$out" "$QZ_WINE_LOADER" "${cmd[@]}" >/dev/null 2>&1 ||
+        { echo "$kind $set failed" >&2; exit 1; }
+    t1=$(date +%s%N)
+    seconds[$set.$kind]=$(( ${seconds[$set.$kind]:-0} + t1 - t0 ))
+    local kib
+    kib=$(tail -n 1 "$out")
+    (( kib > ${peak[$set.$kind]:-0} )) && peak[$set.$kind]=$kib
+    return 0
+}
+
+# Each installer's result once, compared with the source files.
+for set in large many; do
+    for kind in qz nsis plain; do
+        install "$set" "$kind"
+        diff -rq "$data/$set/files" "$target/$kind" -x Uninstall.ini >/dev/null ||
+            { echo "$kind did not install $set correctly" >&2; exit 1; }
+    done
+done
+seconds=() peak=()
+
+for ((i = 0; i < rounds; i++)); do
+    for set in large many; do
+        for kind in qz nsis plain; do install "$set" "$kind"; done
+    done
+done
+rm -rf "$target"
+
+s() { awk -v t="${seconds[$1]}" -v n="$rounds" 'BEGIN { printf "%.3f", t / n / 1e9 }'; }
+ratio() { awk -v a="${seconds[$1]}" -v b="${seconds[$2]}" 'BEGIN { printf "%.2f", a / b }'; }
+printf 'silent installation under Wine, mean of %d interleaved rounds:\n' "$rounds"
+printf '  %-6s %-28s %9s %9s %12s\n' set installer seconds "vs NSIS" "peak memory"
+for set in large many; do
+    for kind in qz nsis plain; do
+        name=$kind
+        case $kind in qz) name="qzbuild setup (x86_64)";; nsis) name="NSIS (zlib, amd64)";;
+                      plain) name="plain writer";; esac
+        printf '  %-6s %-28s %9s %9s %9d KiB\n' "$set" "$name" "$(s "$set.$kind")" \
+            "$(ratio "$set.$kind" "$set.nsis")" "${peak[$set.$kind]}"
+    done
+done

@@ -1,0 +1,54 @@
+// The fields of a [Variables] entry and what they say, before any registry access.
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qz {
+
+// name*?key*?value name*?type*?default*?view
+struct VariableEntry {
+    std::wstring name;          // taken literally
+    std::wstring key;           // root "\" path; expanded before use
+    std::wstring valueName;     // expanded before use
+    std::wstring type;          // "STRING" (any case) or anything else for a 32-bit integer
+    std::wstring defaultValue;  // expanded before use
+    std::wstring view;          // "DEFAULT", "32-BIT", "64-BIT" or other
+};
+
+// The six fields of an entry; nullopt when the entry has any other number of fields.
+std::optional<VariableEntry> SplitVariableEntry(std::wstring_view entry);
+
+enum class RegistryRoot { ClassesRoot, CurrentUser, LocalMachine, Users };
+
+struct RegistryLocation {
+    RegistryRoot root;
+    std::wstring subKey;  // the text after the first "\"
+};
+
+// The root and key of an (expanded) key field: the text before the first "\" names the root,
+// long or short form in any case. nullopt when the field has fewer than two characters, holds
+// no "\", or names no root.
+std::optional<RegistryLocation> ParseRegistryLocation(std::wstring_view keyField);
+
+enum class RegistryViewChoice {
+    Default,           // the 64-bit view for a 64-bit setup, else the 32-bit view
+    Bits32,
+    Bits64,
+    OwnViewFullAccess  // any other text: read-write access in the engine's own view
+};
+RegistryViewChoice ParseRegistryViewChoice(std::wstring_view field);
+
+bool IsStringVariableType(std::wstring_view type);
+
+// Defaults that act in the second pass when no registry value was read: "MSG(text)" shows a note
+// and goes on, "HALT(text)" shows a warning and ends the run. Only defaults of more than five
+// characters count; `text` is the default without its opening word and its last character.
+enum class DefaultAction { None, Message, Halt };
+struct SpecialDefault {
+    DefaultAction action = DefaultAction::None;
+    std::wstring text;
+};
+SpecialDefault ClassifyDefault(std::wstring_view defaultValue);
+
+}  // namespace qz

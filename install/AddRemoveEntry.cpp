@@ -1,0 +1,106 @@
+#include "install/AddRemoveEntry.h"
+
+#include <cstdint>
+#include <cwchar>
+#include <optional>
+
+#include "app/RunState.h"
+#include "config/Language.h"
+#include "config/Variables.h"
+#include "install/InstallRecord.h"
+#include "platform/Dialogs.h"
+#include "platform/RegistryKey.h"
+#include "system/Version.h"
+#include "ui/Unit1.h"
+
+namespace qz {
+namespace {
+
+constexpr wchar_t kUninstallKey[] = L"Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+
+// [Setup] TotalSize in KiB. Sizes beyond 2 GiB are read too, so that large products do not
+// show 0; what is no number counts as 0.
+DWORD EstimatedSize(const std::wstring& totalSize) {
+    if (auto small = ParseInt32(totalSize)) return *small > 0 ? static_cast<DWORD>(*small / 1024) : 0;
+    if (totalSize.empty() || totalSize.size() > 15) return 0;
+    uint64_t bytes = 0;
+    for (wchar_t c : totalSize) {
+        if (c < L'0' || c > L'9') return 0;
+        bytes = bytes * 10 + static_cast<uint64_t>(c - L'0');
+    }
+    const uint64_t kib = bytes / 1024;
+    return kib > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<DWORD>(kib);
+}
+
+std::wstring TodayAsText() {
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    wchar_t text[16];
+    std::swprintf(text, 16, L"%04u%02u%02u", static_cast<unsigned>(now.wYear),
+                  static_cast<unsigned>(now.wMonth), static_cast<unsigned>(now.wDay));
+    return text;
+}
+
+// The values of the table in their order; false at the first that cannot be written.
+bool WriteValues(RegistryKey& key) {
+    const RunState& run = Run();
+    const IniDocument& config = run.SetupConfig;
+    auto setup = [&](const wchar_t* name) { return config.ReadString(L"Setup", name); };
+    const std::wstring installDir = run.Fields ? run.Fields->InstallDir() : std::wstring();
+    const Version version = ParseVersion(setup(L"AppVersion"));
+
+    return key.WriteString(L"DisplayName", setup(L"AppName")) &&
+           key.WriteString(L"DisplayVersion", setup(L"AppVersion")) &&
+           (run.MainExecutable.empty() || key.WriteString(L"DisplayIcon", run.MainExecutable)) &&
+           key.WriteString(L"InstallLocation", installDir) &&
+           key.WriteDword(L"EstimatedSize", EstimatedSize(setup(L"TotalSize"))) &&
+           key.WriteString(L"InstallDate", TodayAsText()) &&
+           key.WriteString(L"HelpLink", ExpandVariables(setup(L"SupportLink"))) &&
+           key.WriteString(L"Publisher", setup(L"CompanyName")) &&
+           key.WriteString(L"UninstallString", installDir + L"\\Uninstall.exe") &&
+           key.WriteString(L"URLInfoAbout", ExpandVariables(setup(L"WebSite"))) &&
+           key.WriteDword(L"NoModify", 1) &&
+           key.WriteDword(L"NoRepair", 1) &&
+           key.WriteDword(L"NoRemove", 0) &&
+           key.WriteDword(L"VersionMajor", static_cast<DWORD>(version.Major)) &&
+           key.WriteDword(L"VersionMinor", static_cast<DWORD>(version.Minor));
+}
+
+void ReportFailure(const std::wstring& keyText) {
+    RunState& run = Run();
+    run.Log.AddLogLine(L"Error creating registry key: " + keyText);
+    if (!run.SilentMode)
+        ShowMessageBox(run.Form ? run.Form->Handle() : nullptr,
+                       FormattedLanguageText(L"Messages", 15, keyText), L"Setup", MB_OK | MB_ICONERROR);
+    run.ErrorsOccurred = true;
+}
+
+}  // namespace
+
+AddRemoveKey AddRemoveKeyForRun() {
+    const RunState& run = Run();
+    const std::wstring guid = run.SetupConfig.ReadString(L"Setup", L"GUID");
+    // Named explicitly, so that the 64-bit twin writes where the 32-bit engine would.
+    const REGSAM access = KEY_ALL_ACCESS | (run.Setup64Bit ? KEY_WOW64_64KEY : KEY_WOW64_32KEY);
+    if (run.PerUserInstall) {
+        std::wstring path = std::wstring(L"Software\\") + kUninstallKey + guid;
+        return {HKEY_CURRENT_USER, path, L"HKEY_CURRENT_USER\\" + path, access};
+    }
+    std::wstring path = std::wstring(L"SOFTWARE\\") + kUninstallKey + guid;
+    return {HKEY_LOCAL_MACHINE, path, L"HKEY_LOCAL_MACHINE\\" + path, access};
+}
+
+void WriteAddRemoveEntry() {
+    const AddRemoveKey target = AddRemoveKeyForRun();
+    // Without a GUID the key would be "Uninstall" itself, which the uninstaller would then delete.
+    const bool haveGuid = !Run().SetupConfig.ReadString(L"Setup", L"GUID").empty();
+    RegistryKey key;
+    if (!haveGuid || !key.Create(target.root, target.path, target.access) || !WriteValues(key)) {
+        ReportFailure(target.fullText);
+        return;
+    }
+    key.Close();
+    AddToInstallRecord(L"RegistryKeys", L"D" + target.fullText);
+}
+
+}  // namespace qz

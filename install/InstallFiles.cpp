@@ -1,0 +1,442 @@
+#include "install/InstallFiles.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "app/EarlyStop.h"
+#include "app/RunState.h"
+#include "config/Language.h"
+#include "config/TextCodec.h"
+#include "config/Variables.h"
+#include "install/FileArchiveDecoder.h"
+#include "install/FileEntry.h"
+#include "install/FileProgress.h"
+#include "install/InstallProgress.h"
+#include "install/InstallRecord.h"
+#include "install/PayloadReader.h"
+#include "platform/Dialogs.h"
+#include "platform/FileIO.h"
+#include "system/FileVersion.h"
+#include "ui/OverwriteDialog.h"
+#include "ui/Unit1.h"
+
+namespace qz {
+namespace {
+
+// The archive is read in blocks of 2048 bytes as far as the progress bar and Cancel are
+// concerned, but from the disk in the payload reader's large pieces: a system call per 2048
+// bytes, or even per file, would cost more than the copying.
+constexpr uint64_t kBlockSize = 2048;
+
+// Under Wine every look at the message queue is a round trip to the server, which would cost
+// more than the file phase itself if done after every block and every file; the queue is
+// looked at when this much time has passed since the last look, which keeps the page just as
+// live.
+constexpr ULONGLONG kPumpIntervalMs = 10;
+
+constexpr wchar_t kCopyFailedText[] = L"Error creating file:<#>%s<#><#>Access is denied.";
+constexpr wchar_t kCopyName[] = L"qzfile.dat";
+
+class MessagePump {
+public:
+    void IfDue() {
+        const ULONGLONG now = GetTickCount64();
+        if (now - last_ >= kPumpIntervalMs) {
+            last_ = now;
+            ProcessMessages();
+        }
+    }
+    void Now() {
+        last_ = GetTickCount64();
+        ProcessMessages();
+    }
+
+private:
+    ULONGLONG last_ = GetTickCount64();
+};
+
+// Boxes of the file phase have the form as owner while it is on screen.
+HWND OwnerWindow() {
+    const RunState& run = Run();
+    return run.Form && !run.SilentMode ? run.Form->Handle() : nullptr;
+}
+
+int AskAbortRetryIgnore(const std::wstring& text) {
+    return ShowMessageBox(OwnerWindow(), text, L"Setup", MB_ABORTRETRYIGNORE | MB_ICONERROR | MB_DEFBUTTON2);
+}
+
+bool IsLibrary(const std::wstring& path) {
+    const std::wstring upper = UpperCase(path);
+    return upper.ends_with(L".DLL") || upper.ends_with(L".OCX");
+}
+
+std::wstring ParentFolder(const std::wstring& path) {
+    const size_t p = path.rfind(L'\\');
+    return p == std::wstring::npos ? std::wstring() : path.substr(0, p);
+}
+
+// A file being written that is deleted again unless it was completed.
+class PartialFile {
+public:
+    PartialFile() = default;
+    PartialFile(const PartialFile&) = delete;
+    PartialFile& operator=(const PartialFile&) = delete;
+    ~PartialFile() { Discard(); }
+
+    // CREATE_NEW: never truncates a file that is there.
+    bool CreateNew(const std::wstring& path) {
+        HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE) return false;
+        handle_ = h;
+        path_ = path;
+        return true;
+    }
+    bool Write(const char* data, size_t size) {
+        while (size > 0) {
+            DWORD written = 0;
+            const DWORD chunk = static_cast<DWORD>(std::min<size_t>(size, 1u << 30));
+            if (!WriteFile(handle_, data, chunk, &written, nullptr) || written == 0) return false;
+            data += written;
+            size -= written;
+        }
+        return true;
+    }
+    // Closes the file and keeps it; false when the last writes could not be completed.
+    bool Complete() {
+        const bool ok = CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE)) != 0;
+        if (ok) path_.clear();
+        return ok;
+    }
+    void Discard() {
+        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE));
+        if (!path_.empty()) DeleteFileW(std::exchange(path_, std::wstring()).c_str());
+    }
+
+private:
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
+    std::wstring path_;
+};
+
+// A name beside `destination` for the new file until the old one is replaced: on the same
+// volume, so that the replacement is a rename that cannot run out of space half-way.
+bool CreateBeside(const std::wstring& destination, PartialFile& file, std::wstring& path) {
+    for (int n = 0; n < 100; ++n) {
+        path = destination + L".qz" + std::to_wstring(n) + L"~";
+        if (file.CreateNew(path)) return true;
+        if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) return false;
+    }
+    return false;
+}
+
+enum class EntryEnd { Next, EndProcedure, Abort };
+
+enum class CopyResult {
+    Done,
+    PayloadUnreadable,  // reading the setup file or writing "qzfile.dat" failed
+    TargetUnwritable,   // the unpacked file cannot be written where it goes
+    Damaged,            // the archive is no readable archive of one whole entry
+    Aborted,            // Cancel confirmed during the copy
+};
+
+class FilePhase {
+public:
+    explicit FilePhase(int total) : payload_(Run().ExePath), total_(total) {}
+    EntryEnd Install(int index);
+
+private:
+    struct Entry {
+        FileEntry fields;
+        std::wstring destination;  // expanded
+        int index = 0;
+    };
+
+    EntryEnd Skip(const Entry& entry, bool cancelOthers);
+    EntryEnd PassOver(const Entry& entry);
+    bool CreateFolders(const Entry& entry);
+    CopyResult Unpack(const Entry& entry, PartialFile& target, bool keepCopy);
+    std::optional<EntryEnd> MoveIntoPlace(const Entry& entry, const std::wstring& staged, int mode,
+                                          bool deleteFirst);
+    void ShowPosition(const Entry& entry, uint64_t copied);
+
+    PayloadReader payload_;
+    int total_;
+    std::wstring knownFolder_;  // a folder this phase found or made, so it exists
+    int overwriteForAll_ = 0;  // 0 none, 1 Yes to All, 3 No to All
+    int shownPosition_ = -1;
+    MessagePump pump_;
+};
+
+EntryEnd FilePhase::Skip(const Entry& entry, bool cancelOthers) {
+    Run().ArchiveOffset += static_cast<int32_t>(entry.fields.archiveSize);
+    if (cancelOthers) CancelOtherEntriesFor(entry.destination);
+    return EntryEnd::Next;
+}
+
+EntryEnd FilePhase::PassOver(const Entry& entry) {
+    Run().ErrorsOccurred = true;
+    return Skip(entry, true);
+}
+
+void FilePhase::ShowPosition(const Entry& entry, uint64_t copied) {
+    const int position = FileProgressPosition(entry.index, total_, copied, entry.fields.archiveSize);
+    if (position == shownPosition_) return;
+    shownPosition_ = position;
+    ShowInstallPosition(position);
+}
+
+bool FilePhase::CreateFolders(const Entry& entry) {
+    RunState& run = Run();
+    // A folder that exists has all its parents: the usual case needs one look, or none when
+    // the file goes where the one before went.
+    const std::wstring parent = ParentFolder(entry.destination);
+    if (parent.empty() || parent == knownFolder_) return true;
+    if (DirectoryExists(parent)) {
+        knownFolder_ = parent;
+        return true;
+    }
+    for (const std::wstring& folder : FolderCandidates(entry.destination)) {
+        if (DirectoryExists(folder)) continue;
+        if (!CreateDirectoryW(folder.c_str(), nullptr)) {
+            run.Log.AddLogLine(L"Error creating folder: " + folder);
+            if (!run.SilentMode)
+                ShowMessageBox(OwnerWindow(), FormattedLanguageText(L"Messages", 13, folder), L"Setup",
+                               MB_OK | MB_ICONERROR);
+            return false;
+        }
+        if (run.UninstallEnabled && entry.fields.uninstall) AddToInstallRecord(L"Folders", folder);
+    }
+    knownFolder_ = parent;
+    return true;
+}
+
+CopyResult FilePhase::Unpack(const Entry& entry, PartialFile& target, bool keepCopy) {
+    RunState& run = Run();
+    const uint64_t offset = static_cast<uint64_t>(static_cast<uint32_t>(run.ArchiveOffset));
+    const uint64_t size = entry.fields.archiveSize;
+    pump_.IfDue();
+
+    // "qzfile.dat": the archive as copied, which the newer-file test reads its date from.
+    OutFile copy;
+    if (keepCopy && !copy.Create(JoinPath(run.SetupTempDir, kCopyName))) return CopyResult::PayloadUnreadable;
+
+    bool writeFailed = false;
+    FileArchiveDecoder decoder([&](const char* data, size_t n) {
+        if (target.Write(data, n)) return true;
+        writeFailed = true;
+        return false;
+    });
+    // The archive's start first, so that a small archive's end record is read with it.
+    if (!payload_.Read(offset, static_cast<size_t>(std::min<uint64_t>(size, PayloadReader::kWindowSize))))
+        return CopyResult::PayloadUnreadable;
+    const size_t tailSize = static_cast<size_t>(std::min<uint64_t>(size, FileArchiveDecoder::kTailSize));
+    std::optional<std::string_view> tail = payload_.ReadAside(offset + size - tailSize, tailSize);
+    if (!tail) return CopyResult::PayloadUnreadable;
+    // A short tail: the setup file ends inside the archive.
+    if (tail->size() != tailSize || !decoder.Begin(*tail, size)) return CopyResult::Damaged;
+
+    uint64_t copied = 0;
+    bool shortRead = false;
+    while (copied < size && !shortRead) {
+        const size_t want =
+            static_cast<size_t>(std::min<uint64_t>(PayloadReader::kWindowSize, size - copied));
+        std::optional<std::string_view> piece = payload_.Read(offset + copied, want);
+        if (!piece) return CopyResult::PayloadUnreadable;
+        shortRead = piece->size() < want;
+        if (keepCopy && !copy.Write(piece->data(), piece->size())) return CopyResult::PayloadUnreadable;
+        if (!decoder.Feed(piece->data(), piece->size()))
+            return writeFailed ? CopyResult::TargetUnwritable : CopyResult::Damaged;
+        // The page and Cancel see the piece as the 2048-byte blocks it is made of.
+        for (uint64_t done = 0; done < piece->size();) {
+            done = std::min<uint64_t>(done + kBlockSize, piece->size());
+            ShowPosition(entry, copied + done);
+            pump_.IfDue();
+            if (run.AbortRequested) return CopyResult::Aborted;
+        }
+        copied += piece->size();
+    }
+    if (keepCopy && !copy.Close()) return CopyResult::PayloadUnreadable;
+    pump_.IfDue();
+    if (shortRead || !decoder.Finish())
+        return writeFailed ? CopyResult::TargetUnwritable : CopyResult::Damaged;
+    return CopyResult::Done;
+}
+
+// Steps that replace an installed file by the new one written beside it (`staged`); nullopt
+// once the new file is in place, else how the entry ended.
+std::optional<EntryEnd> FilePhase::MoveIntoPlace(const Entry& entry, const std::wstring& staged,
+                                                 int mode, bool deleteFirst) {
+    RunState& run = Run();
+    const std::wstring& destination = entry.destination;
+    if (deleteFirst) DeleteFileW(destination.c_str());  // a failure shows at the move
+
+    if (mode == kOverwriteIfNewer && FileExists(destination)) {
+        if (!IsNewerFile(staged, destination)) {
+            DeleteFileW(staged.c_str());
+            return Skip(entry, true);
+        }
+        DeleteFileW(destination.c_str());
+    }
+
+    // Still there, most likely in use: a library is asked to let go of its registration.
+    if (FileExists(destination) && IsLibrary(destination)) {
+        UnregisterServerLibrary(destination);
+        Sleep(300);
+        pump_.Now();
+    }
+
+    for (;;) {
+        if (FileExists(destination)) {
+            DeleteFileW(destination.c_str());
+            pump_.IfDue();
+        }
+        if (MoveFileW(staged.c_str(), destination.c_str())) return std::nullopt;
+        run.Log.AddLogLine(L"Error file: " + destination);
+        switch (AskAbortRetryIgnore(FormattedLanguageText(L"Messages", 14, destination))) {
+            case IDABORT:
+                DeleteFileW(staged.c_str());
+                return EntryEnd::Abort;
+            case IDRETRY:
+                continue;
+            default:
+                DeleteFileW(staged.c_str());
+                return PassOver(entry);
+        }
+    }
+}
+
+EntryEnd FilePhase::Install(int index) {
+    RunState& run = Run();
+    const std::wstring value = run.SetupConfig.ReadString(L"Files", std::to_wstring(index));
+    ParsedFileEntry parsed = ParseFileEntry(value, run.PerUserInstall && !run.IsAdmin);
+    switch (parsed.status) {
+        case FileEntryStatus::Empty: return EntryEnd::Next;
+        case FileEntryStatus::WrongFieldCount: return EntryEnd::EndProcedure;
+        case FileEntryStatus::Corrupt:
+            // No caption: the system's own for an error box.
+            if (!run.SilentMode)
+                MessageBoxW(OwnerWindow(), L"The setup file is corrupted.", nullptr, MB_OK | MB_ICONERROR);
+            return EntryEnd::Abort;
+        case FileEntryStatus::Ok: break;
+    }
+    Entry entry{parsed.entry, ExpandVariables(parsed.entry.destination), index};
+    const std::wstring& destination = entry.destination;
+    ShowInstallFile(ShortenPathForDisplay(destination));
+
+    // What to do with a file that is there. Its deletion waits until the new file is written
+    // beside it, so that a failed write never costs the installed file.
+    int mode = entry.fields.overwriteMode;
+    bool deleteFirst = false;
+    if (FileExists(destination)) {
+        if (run.SilentMode && mode == kOverwriteAsk) mode = kOverwriteAlways;
+        if (overwriteForAll_ == 0 && mode == kOverwriteAsk) {
+            const std::wstring question = FormattedLanguageText(L"Messages", 12, destination);
+            switch (AskOverwrite(OwnerWindow(), question, L"Setup")) {
+                case OverwriteAnswer::Yes: mode = kOverwriteAlways; break;
+                case OverwriteAnswer::No: mode = kOverwriteNever; break;
+                case OverwriteAnswer::YesToAll: mode = kOverwriteAlways, overwriteForAll_ = 1; break;
+                case OverwriteAnswer::NoToAll: mode = kOverwriteNever, overwriteForAll_ = 3; break;
+                case OverwriteAnswer::Closed:
+                    // On the installing page closing the form asks whether to abort.
+                    if (run.Form) SendMessageW(run.Form->Handle(), WM_CLOSE, 0, 0);
+                    if (run.AbortRequested) return EntryEnd::Abort;
+                    return Skip(entry, false);
+            }
+        }
+        if (mode == kOverwriteNever || overwriteForAll_ == 3) return Skip(entry, true);
+        deleteFirst = mode == kOverwriteAlways || overwriteForAll_ == 1;
+    }
+
+    if (!CreateFolders(entry)) return EntryEnd::Abort;
+
+    // A new file is written in place; a replacement beside the file it replaces.
+    for (;;) {
+        PartialFile target;
+        std::wstring targetPath = destination;
+        const bool replacing = FileExists(destination);
+        const bool created =
+            replacing ? CreateBeside(destination, target, targetPath) : target.CreateNew(destination);
+        const bool keepCopy = mode == kOverwriteIfNewer && replacing;
+        CopyResult result = created ? Unpack(entry, target, keepCopy) : CopyResult::TargetUnwritable;
+        if (result == CopyResult::Done && !target.Complete()) result = CopyResult::TargetUnwritable;
+        if (result == CopyResult::Done) {
+            if (replacing)
+                if (std::optional<EntryEnd> end = MoveIntoPlace(entry, targetPath, mode, deleteFirst))
+                    return *end;
+            break;
+        }
+        target.Discard();
+        if (result == CopyResult::Aborted) return EntryEnd::Abort;
+        std::wstring text;
+        if (result == CopyResult::PayloadUnreadable) {
+            const std::wstring copyPath = JoinPath(run.SetupTempDir, kCopyName);
+            run.Log.AddLogLine(L"Error file: " + copyPath);
+            text = FormatAndExpand(kCopyFailedText, copyPath);
+        } else {
+            run.Log.AddLogLine(L"Error file: " + destination);
+            text = FormattedLanguageText(L"Messages", 14, destination);
+        }
+        switch (AskAbortRetryIgnore(text)) {
+            case IDABORT: return EntryEnd::Abort;
+            case IDRETRY: continue;
+            default: return PassOver(entry);
+        }
+    }
+
+    run.ArchiveOffset += static_cast<int32_t>(entry.fields.archiveSize);
+    pump_.IfDue();
+    if (run.UninstallEnabled && entry.fields.uninstall) AddToInstallRecord(L"Files", destination);
+    return EntryEnd::Next;
+}
+
+}  // namespace
+
+void UnregisterServerLibrary(const std::wstring& path) {
+    if (!FileExists(path)) return;
+    HMODULE library = LoadLibraryW(path.c_str());
+    if (!library) return;
+    using UnregisterFn = HRESULT(STDAPICALLTYPE*)();
+    auto unregister = reinterpret_cast<UnregisterFn>(
+        reinterpret_cast<void (*)()>(GetProcAddress(library, "DllUnregisterServer")));
+    if (unregister) unregister();
+    FreeLibrary(library);
+}
+
+void CancelOtherEntriesFor(const std::wstring& path) {
+    IniDocument& config = Run().SetupConfig;
+    const std::wstring upperPath = UpperCase(path);
+    for (const std::wstring& key : config.Keys(L"Others")) {
+        const std::wstring entry = UpperCase(ExpandVariables(config.ReadString(L"Others", key)));
+        if (entry.find(upperPath) != std::wstring::npos) config.WriteString(L"Others", key, L"");
+    }
+}
+
+void AbortInstallation() {
+    RunState& run = Run();
+    run.SetupConfig = IniDocument();
+    run.LanguageStrings = IniDocument();
+    run.InstallRecord = InstallRecordDocument{};
+    run.UserVariables.clear();
+    CleanupSetupTempDir();
+    EndProcess(1);
+}
+
+bool InstallFiles() {
+    RunState& run = Run();
+    const int total = run.SetupConfig.ReadInteger(L"Setup", L"TotalFiles", 0);
+    EntryEnd end = EntryEnd::Next;
+    {
+        FilePhase phase(total);
+        for (int i = 0; i < total && end == EntryEnd::Next; ++i) end = phase.Install(i);
+    }
+    // The payload reader is closed and every partial file gone before the run may end.
+    if (end == EntryEnd::Abort) AbortInstallation();
+    ProcessMessages();
+    return end != EntryEnd::EndProcedure;
+}
+
+}  // namespace qz

@@ -1,0 +1,27 @@
+// The file phase of the installation: every [Files] entry's archive read out of the setup file,
+// unpacked and put in place, with its folders, its record entries and the installing page's
+// file label and progress bar.
+#pragma once
+#include <string>
+
+#include "install/InstallPaths.h"
+
+namespace qz {
+
+// Installs the entries "0" to [Setup] TotalFiles - 1 from Run().ArchiveOffset on. False when an
+// entry without exactly four fields ends the whole installation procedure (silently). A fatal
+// failure or a confirmed Cancel ends the process through AbortInstallation.
+bool InstallFiles();
+
+// Calls DllUnregisterServer of a library that is about to be replaced; every failure is ignored.
+void UnregisterServerLibrary(const std::wstring& path);
+
+// For a file that is not installed: blanks every "Others" entry of the configuration whose
+// expanded text names the path (upper case compared), so that it is not registered either.
+void CancelOtherEntriesFor(const std::wstring& path);
+
+// The fatal end of an installation: documents released, temporary folder cleaned up, exit code
+// 1. What was installed stays; no record is written.
+[[noreturn]] void AbortInstallation();
+
+}  // namespace qz

@@ -1,0 +1,102 @@
+#include "install/InstallRecord.h"
+
+#include <windows.h>
+
+#include "app/RunState.h"
+#include "config/Language.h"
+#include "config/Variables.h"
+#include "platform/FileIO.h"
+#include "ui/Unit1.h"
+
+namespace qz {
+namespace {
+
+constexpr int kMessageTexts = 8;  // [Uninstall] 0-7 become [Messages] 0-7
+constexpr int kUpdaterTexts = 9;  // [Updater] 0-8
+
+std::wstring WorkingRecordPath() { return Run().SetupTempDir + L"\\" + std::wstring(kRecordWorkingName); }
+
+std::wstring InstallDir() { return Run().Fields ? Run().Fields->InstallDir() : std::wstring(); }
+
+std::wstring InstalledRecordPath() { return InstallDir() + L"\\" + std::wstring(kRecordName); }
+
+const wchar_t* Flag(bool on) { return on ? L"1" : L"0"; }
+
+// The installed record of the copy being updated, copied into SetupTempDir; false when there
+// is none to continue or the copy fails.
+bool CopyRecordToContinue() {
+    const WizardFields* fields = Run().Fields;
+    if (!fields || fields->InstallDirEnabled()) return false;
+    const std::wstring installed = InstalledRecordPath();
+    if (!FileExists(installed)) return false;
+    return CopyFileW(installed.c_str(), WorkingRecordPath().c_str(), FALSE) != 0;
+}
+
+void WriteGeneralSection(IniDocument& record) {
+    RunState& run = Run();
+    const IniDocument& config = run.SetupConfig;
+    auto setup = [&](const wchar_t* key) { return config.ReadString(L"Setup", key); };
+    auto write = [&](const wchar_t* key, const std::wstring& value) {
+        record.WriteString(L"General", key, value);
+    };
+
+    write(L"AppName", setup(L"AppName"));
+    write(L"AppVersion", setup(L"AppVersion"));
+    write(L"GUID", setup(L"GUID"));
+    write(L"Admin", Flag(config.ReadBool(L"Setup", L"Admin", true)));
+    write(L"x64", Flag(run.Setup64Bit));
+    write(L"InstallDir", InstallDir());
+    if (!run.MainExecutable.empty()) write(L"MainExecutable", run.MainExecutable);
+    write(L"ProgramGroupDir", ResolveBuiltInVariable(L"<ProgramGroup>").value_or(std::wstring()));
+    if (run.UninstallEnabled) {
+        write(L"UninstallURL", config.ReadBool(L"Setup", L"VisitUninstallPage", false)
+                                   ? ExpandVariables(setup(L"UninstallURL"))
+                                   : std::wstring());
+        write(L"UninstallForce", Flag(config.ReadBool(L"Setup", L"UninstallForce", false)));
+        write(L"UninstallRestart", Flag(config.ReadBool(L"Setup", L"UninstallRestart", false)));
+        write(L"SilentMode", Flag(config.ReadBool(L"Setup", L"SilentUninstall", false)));
+    }
+    if (config.ReadBool(L"Setup", L"Updater", false))
+        write(L"UpdateURL", ExpandVariables(setup(L"UpdateURL")));
+}
+
+}  // namespace
+
+void OpenInstallRecord() {
+    RunState& run = Run();
+    if (CopyRecordToContinue()) {
+        ProcessMessages();
+        // Without a byte-order mark the earlier record is in the ANSI code page, and stays so.
+        run.InstallRecord = InstallRecordDocument::Continue(IniDocument::Load(WorkingRecordPath(), TextEncoding::Ansi));
+        return;
+    }
+    run.InstallRecord = InstallRecordDocument{};
+}
+
+void WriteRecordHeader() {
+    IniDocument& record = Run().InstallRecord.Document;
+    for (int k = 0; k < kMessageTexts; ++k)
+        record.WriteString(L"Messages", std::to_wstring(k), ExpandVariables(LanguageText(L"Uninstall", k, L"")));
+    for (int k = 0; k < kUpdaterTexts; ++k)
+        record.WriteString(L"Updater", std::to_wstring(k), ExpandVariables(LanguageText(L"Updater", k, L"")));
+    WriteGeneralSection(record);
+}
+
+void AddToInstallRecord(std::wstring_view section, std::wstring_view value) {
+    Run().InstallRecord.Add(section, value);
+}
+
+void SaveInstallRecord() {
+    RunState& run = Run();
+    const std::wstring working = WorkingRecordPath();
+    const bool saved = run.InstallRecord.Document.Save(working);
+    run.InstallRecord = InstallRecordDocument{};
+    if (!run.UninstallEnabled || !saved) return;
+    // Copied beside the installed record first, so that a full disk leaves the old one whole.
+    const std::wstring installed = InstalledRecordPath();
+    const std::wstring partial = installed + L".qztmp";
+    if (!CopyFileW(working.c_str(), partial.c_str(), FALSE) || !ReplaceFileWith(partial, installed))
+        DeleteFileAt(partial);
+}
+
+}  // namespace qz

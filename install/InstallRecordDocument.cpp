@@ -1,0 +1,44 @@
+#include "install/InstallRecordDocument.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace qz {
+namespace {
+
+std::optional<size_t> NumberedIndex(std::wstring_view section) {
+    for (size_t i = 0; i < kNumberedRecordSections.size(); ++i)
+        if (kNumberedRecordSections[i] == section) return i;
+    return std::nullopt;
+}
+
+wchar_t AsciiLower(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c + 32) : c; }
+
+}  // namespace
+
+bool SameTextAscii(std::wstring_view a, std::wstring_view b) {
+    return std::ranges::equal(a, b, [](wchar_t x, wchar_t y) { return AsciiLower(x) == AsciiLower(y); });
+}
+
+InstallRecordDocument InstallRecordDocument::Continue(IniDocument earlier) {
+    InstallRecordDocument record;
+    record.Document = std::move(earlier);
+    for (size_t i = 0; i < kNumberedRecordSections.size(); ++i)
+        record.Counters[i] = static_cast<int32_t>(record.Document.Keys(kNumberedRecordSections[i]).size());
+    return record;
+}
+
+void InstallRecordDocument::Add(std::wstring_view section, std::wstring_view value) {
+    if (auto index = NumberedIndex(section)) {
+        Document.WriteString(section, std::to_wstring(Counters[*index]++), value);
+        return;
+    }
+    const auto keys = Document.Keys(section);
+    for (const auto& key : keys)
+        if (SameTextAscii(Document.ReadString(section, key), value)) return;
+    Document.WriteString(section, std::to_wstring(keys.size()), value);
+}
+
+}  // namespace qz

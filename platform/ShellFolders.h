@@ -1,0 +1,14 @@
+// Shell special folders and environment variables as texts.
+#pragma once
+#include <string>
+
+namespace qz {
+
+// The file-system path of the shell special folder `csidl` (CSIDL_APPDATA, ...); empty when the
+// shell does not know the folder or it has no file-system path.
+std::wstring GetSpecialFolder(int csidl);
+
+// The value of an environment variable of this process; empty when it is not set.
+std::wstring ReadEnvironmentVariable(const std::wstring& name);
+
+}  // namespace qz

@@ -1,0 +1,145 @@
+// The installation's questions and error boxes in an interactive run (SilentMode off), through
+// the fixture "installfiles", which runs a setup's installation without the wizard: the
+// overwrite question with its to-All answers, a destination in use with Retry and Ignore.
+#include <gtest/gtest.h>
+
+#include "InstallSetups.h"
+
+namespace fs = std::filesystem;
+using namespace qz::e2e;
+using Strings = std::vector<std::string>;
+
+namespace {
+
+class InstallQuestions : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = ScratchDir();
+        app_ = dir_ / "app";
+        fs::create_directories(app_);
+        RemoveLeftovers();
+    }
+    void TearDown() override { RemoveLeftovers(); }
+    static void RemoveLeftovers() {
+        for (const auto& name : SetupTempDirs()) fs::remove_all(UserTempDir() / name);
+    }
+
+    // Files "name" -> (overwrite mode, new content) of a setup with a record.
+    fs::path Setup(const std::vector<std::tuple<std::string, std::string, std::string>>& files) {
+        std::vector<ComposedEntry> entries;
+        for (const auto& [name, mode, bytes] : files)
+            entries.push_back({"<InstallDir>\\" + name + "?{size}?" + mode + "?-1", FileArchive(bytes)});
+        return ComposeSetup(dir_ / "setup.exe", "Uninstall=1\r\n", entries);
+    }
+
+    // Runs the installation interactively into app_, with helpers holding `held` open.
+    DriverResult Install(const fs::path& setup, const std::vector<Answer>& answers,
+                         const Strings& holdArgs = {}) {
+        Strings args = holdArgs;
+        args.push_back(WinPath(setup));
+        args.push_back(WinPath(app_));
+        DriverOptions options;
+        options.answers = answers;
+        options.defaultAnswer = "ABORT";  // an unexpected box ends the run instead of looping
+        auto r = RunUnderDriver((Win64Dir() / "installfiles.exe").string(), args, options);
+        EXPECT_FALSE(r.timedOut) << r.rawOutput;
+        EXPECT_TRUE(SetupTempDirs().empty());
+        return r;
+    }
+    std::string In(const std::string& name) const { return WinPath(app_ / name); }
+    std::string Question(const std::string& name) const {
+        return "File \"" + In(name) + "\" already exists.\r\n\r\nWould you like to overwrite it?";
+    }
+    void Existing(const Strings& names) const {
+        for (const auto& name : names) WriteBytes(app_ / name, "old " + name);
+    }
+
+    fs::path dir_, app_;
+};
+
+TEST_F(InstallQuestions, OverwriteIsAskedUntilYesToAll) {
+    Existing({"q1.txt", "q2.txt", "q3.txt", "q4.txt", "q5.txt", "q6.txt"});
+    // The installed q5 is newer than the archive: only Yes to All replaces it.
+    fs::last_write_time(app_ / "q5.txt", fs::file_time_type::clock::now() + std::chrono::hours(24 * 365));
+    const fs::path setup = Setup({{"q1.txt", "0", "new"},
+                                  {"q2.txt", "0", "new"},
+                                  {"q3.txt", "0", "new"},
+                                  {"q4.txt", "0", "new"},
+                                  {"q5.txt", "2", "new"},
+                                  {"q6.txt", "3", "new"}});
+    auto r = Install(setup, {{"q1.txt", "NO"}, {"q2.txt", "YES"}, {"q3.txt", "Yes to All"}});
+    EXPECT_EQ(r.exitCode, 0u) << r.rawOutput;
+    ASSERT_EQ(r.boxes.size(), 3u) << r.rawOutput;
+    const char* asked[] = {"q1.txt", "q2.txt", "q3.txt"};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(r.boxes[i].caption, "Setup");
+        EXPECT_EQ(r.boxes[i].text, Question(asked[i]));
+        EXPECT_EQ(r.boxes[i].buttons, (Strings{"Yes", "No", "No to All", "Yes to All"}));
+    }
+    EXPECT_EQ(ReadBytes(app_ / "q1.txt"), "old q1.txt");
+    for (const char* name : {"q2.txt", "q3.txt", "q4.txt", "q5.txt"})
+        EXPECT_EQ(ReadBytes(app_ / name), "new") << name;
+    EXPECT_EQ(ReadBytes(app_ / "q6.txt"), "old q6.txt");  // "never" is never overridden
+    EXPECT_EQ(RecordValues(InstalledRecord(app_), "Files"),
+              (Strings{In("q2.txt"), In("q3.txt"), In("q4.txt"), In("q5.txt"), In("Uninstall.ini")}));
+}
+
+TEST_F(InstallQuestions, NoToAllKeepsEveryLaterFile) {
+    Existing({"r1.txt", "r2.txt", "r3.txt"});
+    const fs::path setup = Setup(
+        {{"r1.txt", "0", "new"}, {"r2.txt", "0", "new"}, {"r3.txt", "1", "new"}, {"r4.txt", "1", "new"}});
+    auto r = Install(setup, {{"r1.txt", "No to All"}});
+    EXPECT_EQ(r.exitCode, 0u) << r.rawOutput;
+    ASSERT_EQ(r.boxes.size(), 1u) << r.rawOutput;
+    EXPECT_EQ(r.boxes[0].text, Question("r1.txt"));
+    for (const char* name : {"r1.txt", "r2.txt", "r3.txt"})
+        EXPECT_EQ(ReadBytes(app_ / name), "old " + std::string(name));
+    EXPECT_EQ(ReadBytes(app_ / "r4.txt"), "new");
+    EXPECT_EQ(RecordValues(InstalledRecord(app_), "Files"), (Strings{In("r4.txt"), In("Uninstall.ini")}));
+}
+
+TEST_F(InstallQuestions, DestinationInUseRetryThenIgnore) {
+    Existing({"locked.txt"});
+    const fs::path setup = Setup({{"locked.txt", "1", "new"}, {"after.txt", "1", "after"}});
+    auto r = Install(setup, {{"locked.txt", "RETRY", true}, {"locked.txt", "IGNORE"}},
+                     {"--hold", In("locked.txt")});
+    EXPECT_EQ(r.exitCode, 10u) << r.rawOutput;  // ErrorsOccurred
+    ASSERT_EQ(r.boxes.size(), 2u) << r.rawOutput;
+    for (const Box& box : r.boxes) {
+        EXPECT_EQ(box.caption, "Setup");
+        EXPECT_EQ(box.text, "Error creating file:\r\n" + In("locked.txt") + "\r\n\r\nAccess is denied.");
+        EXPECT_EQ(box.buttons, (Strings{"Abort", "Retry", "Ignore"}));
+        EXPECT_EQ(box.pressed, &box == &r.boxes[0] ? "Retry" : "Ignore");
+    }
+    EXPECT_EQ(ReadBytes(app_ / "locked.txt"), "old locked.txt");
+    EXPECT_EQ(ReadBytes(app_ / "after.txt"), "after");
+    EXPECT_EQ(RecordValues(InstalledRecord(app_), "Files"), (Strings{In("after.txt"), In("Uninstall.ini")}));
+    Strings names;
+    for (const auto& entry : fs::directory_iterator(app_)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (Strings{"Uninstall.ini", "after.txt", "locked.txt"}));  // no new copy left beside it
+}
+
+TEST_F(InstallQuestions, LibraryInUseIsUnregisteredBeforeTheMove) {
+    fs::copy_file(Win64Dir() / "planted.dll", app_ / "lib.dll");
+    const std::string old = ReadBytes(app_ / "lib.dll");
+    const fs::path setup = Setup({{"lib.dll", "1", "new library"}});
+    auto r = Install(setup, {{"lib.dll", "IGNORE"}}, {"--hold-readable", In("lib.dll")});
+    EXPECT_EQ(r.exitCode, 10u) << r.rawOutput;
+    ASSERT_EQ(r.boxes.size(), 1u) << r.rawOutput;
+    EXPECT_TRUE(fs::exists(app_ / "lib.dll.loaded"));  // loaded to call DllUnregisterServer
+    EXPECT_TRUE(ReadBytes(app_ / "lib.dll") == old);
+}
+
+TEST_F(InstallQuestions, AbortEndsTheRunWithCodeOne) {
+    Existing({"locked.txt"});
+    const fs::path setup = Setup({{"locked.txt", "1", "new"}, {"after.txt", "1", "after"}});
+    auto r = Install(setup, {{"locked.txt", "ABORT"}}, {"--hold", In("locked.txt")});
+    EXPECT_EQ(r.exitCode, 1u) << r.rawOutput;
+    ASSERT_EQ(r.boxes.size(), 1u) << r.rawOutput;
+    EXPECT_FALSE(fs::exists(app_ / "after.txt"));
+    EXPECT_FALSE(fs::exists(app_ / "Uninstall.ini"));
+    EXPECT_EQ(ReadBytes(app_ / "locked.txt"), "old locked.txt");
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+// For the installation tests: setups put together from their pieces (for entries the builder
+// would never write), the record an installation leaves, and a few file helpers.
+#pragma once
+#include <chrono>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "../unit/TestZip.h"
+#include "TestSetups.h"
+#include "WineHarness.h"
+#include "builder/PayloadWriter.h"
+#include "config/IniDocument.h"
+#include "config/TextCodec.h"
+#include "platform/FileIO.h"
+
+namespace qz::e2e {
+
+// One [Files] entry of a composed setup: its text, in which "{size}" stands for the size of
+// `archive`, and the archive that lies in the payload for it (none for an empty entry).
+struct ComposedEntry {
+    std::string entry;
+    std::string archive;
+};
+
+// A file archive as the builder writes it: one deflated entry "0.dat".
+inline std::string FileArchive(const std::string& bytes, uint16_t dosDate = 0x5A21,
+                               uint16_t dosTime = 0x6000) {
+    qztest::ZipItem item{"0.dat", bytes};
+    item.dosDate = dosDate;
+    item.dosTime = dosTime;
+    return qztest::MakeZip({item});
+}
+
+// The x86_64 engine, the archives back to back, a header with the configuration
+// ([Setup] with `setupKeys` and the given [Files]) and the demo's texts and pictures, the
+// trailer. Written to `path`.
+inline std::filesystem::path ComposeSetup(const std::filesystem::path& path, const std::string& setupKeys,
+                                          const std::vector<ComposedEntry>& entries) {
+    std::string engine = ReadBytes(SetupExe());
+    if (engine.size() < 400000) engine.resize(400000, '\0');
+    std::string config =
+        "[Setup]\r\nAppName=Test App\r\nAppVersion=1.0\r\nEngineSize=" + std::to_string(engine.size()) +
+        "\r\nTotalFiles=" + std::to_string(entries.size()) + "\r\n" + setupKeys + "\r\n[Files]\r\n";
+    std::string payload;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        std::string entry = entries[i].entry;
+        if (size_t p = entry.find("{size}"); p != std::string::npos)
+            entry.replace(p, 6, std::to_string(entries[i].archive.size()));
+        config += std::to_string(i) + "=" + entry + "\r\n";
+        payload += entries[i].archive;
+    }
+    OutFile out;
+    if (!out.Create(path.wstring()) || !out.Write(engine + payload))
+        throw std::runtime_error("cannot write " + path.string());
+    const std::filesystem::path demo = std::filesystem::path(QZ_SOURCE_DIR) / "examples/demo/header";
+    std::vector<build::ArchiveEntry> header{
+        build::ArchiveEntry::FromBytes("qzsetup.ini", config, {0x5A21, 0x6000})};
+    for (const char* name : {"Englishqz.lng", "qzwizard.bmp", "qzheader.bmp"})
+        header.push_back(build::ArchiveEntry::FromFile(name, (demo / name).wstring()));
+    auto headerSize = build::WriteHeaderArchive(out, header, 6);
+    if (!headerSize || !build::WriteTrailer(out, *headerSize) || !out.Close())
+        throw std::runtime_error("cannot write " + path.string());
+    return path;
+}
+
+// The record "Uninstall.ini" of an installation folder; empty when there is none.
+inline IniDocument InstalledRecord(const std::filesystem::path& folder) {
+    return IniDocument::Load((folder / "Uninstall.ini").wstring(), TextEncoding::Utf8);
+}
+
+// The values of a record section in key order.
+inline std::vector<std::string> RecordValues(const IniDocument& record, const std::string& section) {
+    std::vector<std::string> values;
+    const std::wstring name = DecodeUtf8(section);
+    for (const auto& key : record.Keys(name)) values.push_back(EncodeUtf8(record.ReadString(name, key)));
+    return values;
+}
+
+// Windows path of a file below a Unix folder, as the engine writes it into the record.
+inline std::string WinPath(const std::filesystem::path& path) {
+    return ToWinePath(path);
+}
+
+inline std::chrono::system_clock::time_point ModificationTime(const std::filesystem::path& path) {
+    return std::chrono::file_clock::to_sys(std::filesystem::last_write_time(path));
+}
+
+}  // namespace qz::e2e

@@ -1,0 +1,174 @@
+// The language of a setup under Wine: the form's caption in the chosen language, chosen by
+// DefaultLanguage or by the system's language (Wine takes it from the Unix locale variables of
+// the process), language files in other encodings, a setup without any language file, and a
+// setup that ships its own font.
+#include <gtest/gtest.h>
+
+#include "../win/LanguageTestFont.h"
+#include "TestSetups.h"
+#include "WineHarness.h"
+#include "config/TextCodec.h"
+
+namespace fs = std::filesystem;
+using namespace qz::e2e;
+
+namespace {
+
+const fs::path kDemo = fs::path(QZ_SOURCE_DIR) / "examples/demo";
+
+class Language : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = ScratchDir();
+        RemoveLeftovers();
+    }
+    void TearDown() override { RemoveLeftovers(); }
+
+    static void RemoveLeftovers() {
+        for (const auto& name : SetupTempDirs()) fs::remove_all(UserTempDir() / name);
+    }
+
+    // Runs `setup` interactively under the Unix locale `locale` until its form shows, closes it,
+    // and returns the form's caption.
+    static std::string FormCaption(const fs::path& setup, const std::string& locale = "C.UTF-8") {
+        DriverOptions options;
+        options.closeWindow = true;
+        options.env = {{"LC_ALL", locale}};
+        auto r = RunUnderDriver(setup.string(), {}, options);
+        EXPECT_FALSE(r.timedOut) << r.rawOutput;
+        EXPECT_EQ(r.exitCode, 0u) << r.rawOutput;
+        EXPECT_TRUE(r.boxes.empty()) << r.rawOutput;
+        EXPECT_TRUE(SetupTempDirs().empty());
+        if (r.windows.size() != 1 || r.windows[0].className != "TForm1") {
+            ADD_FAILURE() << "no form: " << r.rawOutput;
+            return "<no form>";
+        }
+        return r.windows[0].caption;
+    }
+
+    // A setup of "Test App" 1.0 with the demo's English and German files.
+    fs::path BuildTwoLanguages(const std::string& setupKeys, const std::string& name = "setup") {
+        ProjectSpec spec{BasicConfig(setupKeys)};
+        spec.header["Deutschqz.lng"] = ReadBytes(kDemo / "header/Deutschqz.lng");
+        return BuildTestSetup(spec, dir_ / name);
+    }
+
+    fs::path dir_;
+};
+
+// The demo project as it is, but with `defaultLanguage`.
+ProjectSpec DemoProject(const std::string& defaultLanguage) {
+    ProjectSpec spec;
+    spec.config = ReadBytes(kDemo / "qzsetup.ini");
+    const std::string key = "DefaultLanguage=English";
+    const size_t at = spec.config.find(key);
+    if (at == std::string::npos) throw std::runtime_error("the demo configuration has no " + key);
+    spec.config.replace(at, key.size(), "DefaultLanguage=" + defaultLanguage);
+    spec.header["Deutschqz.lng"] = ReadBytes(kDemo / "header/Deutschqz.lng");
+    for (const auto& entry : fs::recursive_directory_iterator(kDemo / "files"))
+        if (entry.is_regular_file())
+            spec.files[fs::relative(entry.path(), kDemo).generic_string()] = ReadBytes(entry.path());
+    return spec;
+}
+
+}  // namespace
+
+TEST_F(Language, DemoFormCaptionInBothLanguages) {
+    EXPECT_EQ(FormCaption(BuildTestSetup(DemoProject("English"), dir_ / "en")), "Demo Notes 1.0 Installation");
+    EXPECT_EQ(FormCaption(BuildTestSetup(DemoProject("Deutsch"), dir_ / "de")), "Installation von Demo Notes 1.0");
+}
+
+TEST_F(Language, ChosenByDefaultLanguageOrBySystemLanguage) {
+    const std::string english = "Test App 1.0 Installation", german = "Installation von Test App 1.0";
+    struct Case {
+        std::string setupKeys;
+        std::string locale;  // Wine's system language: de_DE 1031, en_GB 2057, C 1033
+        std::string caption;
+    };
+    const Case cases[] = {
+        {"DefaultLanguage=english\r\n", "de_DE.UTF-8", english},  // detection off by default
+        {"DefaultLanguage=DEUTSCH\r\n", "C.UTF-8", german},
+        {"AutoDetectLanguage=1\r\n", "de_DE.UTF-8", german},      // overrides the default English
+        {"AutoDetectLanguage=1\r\n", "C.UTF-8", english},
+        {"DefaultLanguage=Deutsch\r\nAutoDetectLanguage=1\r\n", "en_GB.UTF-8", german},  // 1033 is not 2057
+        {"DefaultLanguage=Deutsch\r\nAutoDetectLanguage=True\r\n", "C.UTF-8", german},    // only 1 turns it on
+        {"DefaultLanguage=Klingon\r\n", "C.UTF-8", ""},  // no language: every text empty
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setupKeys + " " + c.locale);
+        EXPECT_EQ(FormCaption(BuildTwoLanguages(c.setupKeys, "s" + std::to_string(n++)), c.locale), c.caption);
+    }
+}
+
+TEST_F(Language, FilesWithoutByteOrderMarkAreReadInTheAnsiCodePage) {
+    struct Case {
+        std::string bytes;
+        std::string locale;   // its ANSI code page: C 1252, ja_JP 932
+        std::string caption;  // UTF-8
+    };
+    const std::wstring text = L"[Title]\r\n0=\u00FC <AppName>\r\n";
+    const std::string utf16le = qz::EncodeText(text, qz::TextEncoding::Utf16LE);
+    const std::string utf16be = qz::EncodeText(text, qz::TextEncoding::Utf16BE);
+    const Case cases[] = {
+        {"[Title]\r\n0=F\xFCr <AppName>\r\n", "C.UTF-8", "F\xC3\xBCr Test App"},
+        // "Setup" in Japanese, in Shift-JIS.
+        {"[Title]\r\n0=\x83\x5A\x83\x62\x83\x67\x83\x41\x83\x62\x83\x76 <AppName>\r\n", "ja_JP.UTF-8",
+         "\xE3\x82\xBB\xE3\x83\x83\xE3\x83\x88\xE3\x82\xA2\xE3\x83\x83\xE3\x83\x97 Test App"},
+        {utf16le, "ja_JP.UTF-8", "\xC3\xBC Test App"},
+        {utf16be, "C.UTF-8", "\xC3\xBC Test App"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale + " " + std::to_string(n));
+        ProjectSpec spec{BasicConfig("DefaultLanguage=Test\r\n")};
+        spec.header["Testqz.lng"] = c.bytes;
+        EXPECT_EQ(FormCaption(BuildTestSetup(spec, dir_ / ("s" + std::to_string(n++))), c.locale), c.caption);
+    }
+}
+
+TEST_F(Language, NoLanguageFileIsCodeFour) {
+    // The builder refuses a header without a language file, so the one it packed is renamed in
+    // the finished setup: the names in the header archive are stored as plain bytes.
+    fs::path setup = BuildTestSetup({BasicConfig()}, dir_);
+    std::string bytes = ReadBytes(setup);
+    const long long h = std::stoll(bytes.substr(bytes.size() - 10));
+    const size_t headerStart = bytes.size() - 13 - static_cast<size_t>(h);
+    int renamed = 0;
+    for (size_t p = bytes.find("Englishqz.lng", headerStart); p != std::string::npos;
+         p = bytes.find("Englishqz.lng", p + 1), ++renamed)
+        bytes.replace(p, 13, "Englishqz.txt");
+    ASSERT_EQ(renamed, 2) << "local and central directory entries";
+    WriteBytes(setup, bytes);
+
+    for (bool silent : {false, true}) {
+        SCOPED_TRACE(silent ? "silent" : "interactive");
+        auto r = RunUnderDriver(setup.string(), silent ? std::vector<std::string>{"/S"} : std::vector<std::string>{});
+        ASSERT_FALSE(r.timedOut) << r.rawOutput;
+        EXPECT_EQ(r.exitCode, 4u) << r.rawOutput;
+        EXPECT_TRUE(r.windows.empty()) << r.rawOutput;
+        EXPECT_TRUE(SetupTempDirs().empty());
+        if (silent) {
+            EXPECT_TRUE(r.boxes.empty()) << r.rawOutput;
+            continue;
+        }
+        ASSERT_EQ(r.boxes.size(), 1u) << r.rawOutput;
+        EXPECT_EQ(r.boxes[0].caption, "Error");
+        EXPECT_EQ(r.boxes[0].text, "The setup file is corrupted.\r\n\r\nError code: 4");
+        EXPECT_EQ(r.boxes[0].buttons, std::vector<std::string>{"OK"});
+    }
+}
+
+TEST_F(Language, ShippedFontDoesNotHoldUpTheRun) {
+    ProjectSpec spec{BasicConfig()};
+    spec.header["QzFirstFace.ttf"] = qz::testing_support::TinyFont(L"QzFirstFace");
+    spec.header["QzSecondFace.ttf"] = qz::testing_support::TinyFont(L"QzSecondFace");
+    spec.header["font.ini"] = "[Font]\r\nTextSize=9\r\nHeaderSize=14\r\nCharset=0\r\n";
+    const fs::path setup = BuildTestSetup(spec, dir_);
+    // Adding the font tells every top-level window of the desktop (the driver's among them).
+    EXPECT_EQ(FormCaption(setup), "Test App 1.0 Installation");
+    auto r = RunUnderDriver(setup.string(), {"/S"});
+    EXPECT_EQ(r.exitCode, 0u) << r.rawOutput;
+    EXPECT_TRUE(r.boxes.empty()) << r.rawOutput;
+    EXPECT_TRUE(SetupTempDirs().empty());
+}

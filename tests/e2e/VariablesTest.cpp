@@ -1,0 +1,114 @@
+// User variables in a running setup: the "MSG(" and "HALT(" defaults of the second pass, and
+// values expanded with the product's own state.
+#include <gtest/gtest.h>
+
+#include "TestSetups.h"
+#include "WineHarness.h"
+
+namespace fs = std::filesystem;
+using namespace qz::e2e;
+
+namespace {
+
+class Variables : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = ScratchDir();
+        RemoveLeftovers();
+    }
+    void TearDown() override { RemoveLeftovers(); }
+
+    static void RemoveLeftovers() {
+        for (const auto& name : SetupTempDirs()) fs::remove_all(UserTempDir() / name);
+    }
+
+    // A setup whose [Variables] section holds `entries` as keys 0, 1, ...
+    fs::path Build(const std::vector<std::string>& entries, const std::string& setupKeys = "") {
+        std::string config = BasicConfig(setupKeys) + "[Variables]\r\n";
+        for (size_t i = 0; i < entries.size(); ++i) config += std::to_string(i) + "=" + entries[i] + "\r\n";
+        return BuildTestSetup({config}, dir_);
+    }
+
+    static DriverResult Start(const fs::path& setup, const std::vector<std::string>& args = {},
+                              const std::vector<std::pair<std::string, std::string>>& env = {}) {
+        DriverOptions options;
+        options.closeWindow = true;
+        options.env = env;
+        auto r = RunUnderDriver(setup.string(), args, options);
+        EXPECT_FALSE(r.timedOut) << r.rawOutput;
+        return r;
+    }
+
+    fs::path dir_;
+};
+
+// An entry whose registry value is missing, so that its default acts in the second pass.
+std::string Missing(const std::string& name, const std::string& defaultValue) {
+    return name + "*?HKCU\\Software\\QzNoSuchKey*?Value*?STRING*?" + defaultValue + "*?DEFAULT";
+}
+
+TEST_F(Variables, HaltShowsItsWarningAndEndsTheRunCleanly) {
+    struct Case {
+        std::string defaultValue, text;
+    } cases[] = {
+        {"HALT(<AppName> needs the runtime.)", "Test App needs the runtime."},
+        {"halt()", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.defaultValue);
+        fs::path setup = Build({Missing("<Note>", "MSG(first)"), Missing("<Gate>", c.defaultValue),
+                                Missing("<After>", "MSG(never shown)")});
+        auto r = Start(setup);
+        ASSERT_EQ(r.boxes.size(), 2u) << r.rawOutput;
+        EXPECT_EQ(r.boxes[0].text, "first");
+        EXPECT_EQ(r.boxes[1].caption, "Test App 1.0");
+        EXPECT_EQ(r.boxes[1].text, c.text);
+        EXPECT_EQ(r.boxes[1].buttons, std::vector<std::string>{"OK"});
+        EXPECT_EQ(r.exitCode, 0u);
+        EXPECT_TRUE(r.windows.empty()) << "the wizard never opens: " << r.rawOutput;
+        EXPECT_TRUE(SetupTempDirs().empty());
+
+        // Silent: no box, the same end.
+        r = Start(setup, {"/S"});
+        EXPECT_TRUE(r.boxes.empty()) << r.rawOutput;
+        EXPECT_EQ(r.exitCode, 0u);
+        EXPECT_TRUE(SetupTempDirs().empty());
+    }
+}
+
+TEST_F(Variables, MessageShowsANoteAndTheSetupGoesOn) {
+    fs::path setup = Build({
+        Missing("<Note>", "MSG(Close <AppName> first.)"),
+        // Too short to be a message, or no registry key named: just variables.
+        Missing("<Empty>", "MSG()"),
+        "<NoKey>*?*?Value*?STRING*?MSG(no key, no box)*?DEFAULT",
+        // The message shows what the variables hold.
+        Missing("<Shown>", "MSG(<Note>|<NoKey>|<Empty>)"),
+    });
+    auto r = Start(setup);
+    // Boxes of the wizard's own end may follow the two notes.
+    ASSERT_GE(r.boxes.size(), 2u) << r.rawOutput;
+    EXPECT_EQ(r.boxes[0].caption, "Test App 1.0");
+    EXPECT_EQ(r.boxes[0].text, "Close Test App first.");
+    EXPECT_EQ(r.boxes[0].buttons, std::vector<std::string>{"OK"});
+    EXPECT_EQ(r.boxes[1].text, "MSG(Close Test App first.)|MSG(no key, no box)|MSG()");
+    ASSERT_EQ(r.windows.size(), 1u) << "the wizard opens after the notes: " << r.rawOutput;
+    EXPECT_EQ(r.exitCode, 0u);
+
+    r = Start(setup, {"/S"});
+    EXPECT_TRUE(r.boxes.empty()) << r.rawOutput;
+    EXPECT_TRUE(r.windows.empty()) << r.rawOutput;
+    EXPECT_EQ(r.exitCode, 0u);
+    EXPECT_TRUE(SetupTempDirs().empty());
+}
+
+TEST_F(Variables, ValuesOfTheRunningSetup) {
+    fs::path setup = Build({Missing("<Show>", "MSG(<InstallDrive>|<SetupFile>|<WindowsDir>|<%QZ_E2E_VALUE%>|<ExitCode>)")},
+                           "InstallationPath=\\\\server\\share\\<AppName>\r\n");
+    auto r = Start(setup, {}, {{"QZ_E2E_VALUE", "from the environment"}});
+    ASSERT_GE(r.boxes.size(), 1u) << r.rawOutput;
+    // A network folder has no drive.
+    EXPECT_EQ(r.boxes[0].text, "|setup.exe|" + WineVariable("windir") + "|from the environment|0");
+}
+
+}  // namespace

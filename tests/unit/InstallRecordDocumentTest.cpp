@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "install/InstallRecordDocument.h"
+
+using qz::IniDocument;
+using qz::InstallRecordDocument;
+using qz::TextEncoding;
+
+namespace {
+
+using Pairs = std::vector<std::pair<std::wstring, std::wstring>>;
+
+Pairs SectionOf(const IniDocument& doc, const std::wstring& section) {
+    Pairs out;
+    for (const auto& key : doc.Keys(section)) out.emplace_back(key, doc.ReadString(section, key));
+    return out;
+}
+
+}  // namespace
+
+TEST(InstallRecordDocument, NumberedSectionsCountAndKeepDuplicates) {
+    InstallRecordDocument record;
+    const std::vector<std::pair<std::wstring, std::wstring>> adds = {
+        {L"Files", L"C:\\App\\a.txt"},   {L"Folders", L"C:\\App"},
+        {L"Files", L"C:\\App\\a.txt"},   {L"RegistryKeys", L"DHKEY_CURRENT_USER\\Software\\A"},
+        {L"Files", L"c:\\app\\A.TXT"},   {L"RegistryValues", L"6HKEY_LOCAL_MACHINE\\S*?V"},
+        {L"INIValues", L"C:\\x.ini*?S*?K"}, {L"INIValues", L"C:\\x.ini*?S*?K"},
+    };
+    for (const auto& [section, value] : adds) record.Add(section, value);
+
+    EXPECT_EQ(SectionOf(record.Document, L"Files"),
+              (Pairs{{L"0", L"C:\\App\\a.txt"}, {L"1", L"C:\\App\\a.txt"}, {L"2", L"c:\\app\\A.TXT"}}));
+    EXPECT_EQ(SectionOf(record.Document, L"Folders"), (Pairs{{L"0", L"C:\\App"}}));
+    EXPECT_EQ(SectionOf(record.Document, L"INIValues"),
+              (Pairs{{L"0", L"C:\\x.ini*?S*?K"}, {L"1", L"C:\\x.ini*?S*?K"}}));
+    EXPECT_EQ(record.Counters, (qz::RecordCounters{3, 1, 1, 1, 2}));
+}
+
+TEST(InstallRecordDocument, ListSectionsHoldEachValueOnce) {
+    InstallRecordDocument record;
+    const std::vector<std::pair<std::wstring, std::wstring>> adds = {
+        {L"Fonts", L"C:\\Windows\\Fonts\\a.ttf"},
+        {L"Fonts", L"c:\\windows\\fonts\\A.TTF"},  // ASCII case only: the same font
+        {L"ExecAfterUninstall", L"<InstallDir>\\Clean.exe*?/q*?NORMAL*?YES*?NO"},
+        {L"ExecAfterUninstall", L"<installdir>\\clean.EXE*?/Q*?NORMAL*?YES*?NO"},
+        {L"ExecAfterUninstall", L"<InstallDir>\\Other.exe*?*?NORMAL*?NO*?NO"},
+        {L"Environment", L"D\u00C9T\u00C9"},
+        {L"Environment", L"D\u00E9t\u00E9"},  // non-ASCII letters keep their case
+        {L"files", L"C:\\a"},                 // numbered only under the exact name
+        {L"files", L"C:\\A"},
+    };
+    for (const auto& [section, value] : adds) record.Add(section, value);
+
+    EXPECT_EQ(SectionOf(record.Document, L"Fonts"), (Pairs{{L"0", L"C:\\Windows\\Fonts\\a.ttf"}}));
+    EXPECT_EQ(SectionOf(record.Document, L"ExecAfterUninstall"),
+              (Pairs{{L"0", L"<InstallDir>\\Clean.exe*?/q*?NORMAL*?YES*?NO"},
+                     {L"1", L"<InstallDir>\\Other.exe*?*?NORMAL*?NO*?NO"}}));
+    EXPECT_EQ(SectionOf(record.Document, L"Environment"),
+              (Pairs{{L"0", L"D\u00C9T\u00C9"}, {L"1", L"D\u00E9t\u00E9"}}));
+    EXPECT_EQ(SectionOf(record.Document, L"Files"), (Pairs{{L"0", L"C:\\a"}}));
+    EXPECT_EQ(record.Counters, (qz::RecordCounters{}));
+}
+
+TEST(InstallRecordDocument, NewRecordIsUtf8WithByteOrderMarkInWriteOrder) {
+    InstallRecordDocument record;
+    record.Document.WriteString(L"Messages", L"0", L"Remove \u00C9t\u00E9?\r\nReally?");
+    record.Add(L"Files", L"C:\\App\\a.txt");
+    record.Document.WriteString(L"messages", L"0", L"Replaced");
+    record.Add(L"Fonts", L"C:\\f.ttf");
+    record.Add(L"Files", L"C:\\App\\Uninstall.ini");
+    EXPECT_EQ(record.Document.ToBytes(),
+              "\xEF\xBB\xBF"
+              "[Messages]\r\n0=Replaced\r\n\r\n"
+              "[Files]\r\n0=C:\\App\\a.txt\r\n1=C:\\App\\Uninstall.ini\r\n\r\n"
+              "[Fonts]\r\n0=C:\\f.ttf\r\n\r\n");
+
+    // A line break in a value is written as it is: the value goes on on a line of its own.
+    record.Document.WriteString(L"Messages", L"1", L"Line one\r\nline two");
+    EXPECT_NE(record.Document.ToBytes().find("1=Line one\r\nline two\r\n"), std::string::npos);
+}
+
+TEST(InstallRecordDocument, ContinuedRecordKeepsItsEncodingAndNumbersOn) {
+    // An earlier record in the ANSI code page (no byte-order mark) with 25 files.
+    std::string earlier = "[General]\r\nAppName=Caf\xE9\r\n\r\n[Files]\r\n";
+    for (int i = 0; i < 25; ++i)
+        earlier += std::to_string(i) + "=C:\\Caf\xE9\\f" + std::to_string(i) + ".txt\r\n";
+    earlier += "\r\n[Folders]\r\n0=C:\\Caf\xE9\r\n\r\n[Fonts]\r\n0=C:\\f.ttf\r\n1=C:\\g.ttf\r\n\r\n";
+
+    auto record = InstallRecordDocument::Continue(IniDocument::FromBytes(earlier, TextEncoding::Ansi));
+    EXPECT_EQ(record.Counters, (qz::RecordCounters{25, 1, 0, 0, 0}));
+    record.Add(L"Files", L"C:\\Caf\u00E9\\new.txt");
+    record.Add(L"Fonts", L"C:\\G.TTF");
+    record.Add(L"Fonts", L"C:\\h.ttf");
+    record.Add(L"RegistryKeys", L"DHKEY_CURRENT_USER\\Software\\Caf\u00E9");
+
+    EXPECT_EQ(record.Document.Encoding(), TextEncoding::Ansi);
+    std::string expected = earlier;
+    expected.insert(expected.find("\r\n[Folders]"), "25=C:\\Caf\xE9\\new.txt\r\n");
+    expected.insert(expected.rfind("\r\n"), "2=C:\\h.ttf\r\n");
+    expected += "[RegistryKeys]\r\n0=DHKEY_CURRENT_USER\\Software\\Caf\xE9\r\n\r\n";
+    EXPECT_EQ(record.Document.ToBytes(), expected);
+
+    // A record with a byte-order mark is written back with it.
+    auto utf16 = InstallRecordDocument::Continue(
+        IniDocument::FromBytes(std::string("\xFF\xFE[\0S\0]\0", 8), TextEncoding::Ansi));
+    EXPECT_EQ(utf16.Document.Encoding(), TextEncoding::Utf16LE);
+}

@@ -1,0 +1,188 @@
+#include "config/VariableText.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qz {
+namespace {
+
+// Values by name; a built-in without an entry is worth "[name]", one mapped to nullopt fails.
+class FakeValues : public VariableValues {
+public:
+    std::vector<std::wstring> user;
+    std::map<std::wstring, std::optional<std::wstring>> builtIns;
+    std::map<std::wstring, std::wstring> environment;
+    std::wstring exitCode = L"0";
+    mutable std::vector<std::wstring> asked;         // built-in names, in the order asked
+    mutable std::vector<std::wstring> environmentAsked;
+
+    const std::vector<std::wstring>& UserVariables() const override { return user; }
+    std::optional<std::wstring> BuiltIn(size_t index) const override {
+        const std::wstring name(kBuiltInVariables.at(index));
+        asked.push_back(name);
+        auto it = builtIns.find(name);
+        return it == builtIns.end() ? L"[" + name + L"]" : it->second;
+    }
+    std::wstring Environment(const std::wstring& name) const override {
+        environmentAsked.push_back(name);
+        auto it = environment.find(name);
+        return it == environment.end() ? std::wstring() : it->second;
+    }
+    std::wstring ExitCode() const override { return exitCode; }
+};
+
+struct ExpandCase {
+    const char* what;
+    std::wstring text;
+    std::vector<std::wstring> user;
+    std::map<std::wstring, std::optional<std::wstring>> builtIns;
+    std::wstring expected;
+};
+
+TEST(VariableTextTest, ReplacementOrderAndItsConsequences) {
+    const ExpandCase cases[] = {
+        {"names in any case", L"<programfiles>\\x <APPNAME>", {}, {{L"<ProgramFiles>", L"C:\\PF"}, {L"<AppName>", L"App"}},
+         L"C:\\PF\\x App"},
+        {"every occurrence", L"<AppName>-<appname>", {}, {{L"<AppName>", L"A"}}, L"A-A"},
+        {"a built-in value loses one trailing backslash", L"<TempDir>\\x", {}, {{L"<TempDir>", L"C:\\T\\\\"}},
+         L"C:\\T\\\\x"},
+        {"a user variable hides the built-in", L"<AppName>", {L"<AppName>?Mine"}, {{L"<AppName>", L"Theirs"}}, L"Mine"},
+        {"a user value keeps its trailing backslash", L"<Dir>", {L"<Dir>?C:\\x\\"}, {}, L"C:\\x\\"},
+        {"a user value is expanded by the built-ins", L"<Dest>", {L"<Dest>?<InstallDir>\\bin"},
+         {{L"<InstallDir>", L"C:\\App"}}, L"C:\\App\\bin"},
+        {"a user value is expanded by the user variables after it only", L"<B>|<C>",
+         {L"<B>?<A>", L"<A>?a", L"<C>?<A>"}, {}, L"a|<A>"},
+        {"a built-in value is expanded by the later rows", L"<InstallDir>", {},
+         {{L"<InstallDir>", L"C:\\<AppName>"}, {L"<AppName>", L"App"}}, L"C:\\App"},
+        {"but not by the earlier ones", L"<AppName>", {}, {{L"<AppName>", L"<InstallDir>"}}, L"<InstallDir>"},
+        {"a failing value leaves its name and the next rows go on", L"<Desktop>;<StartMenu>", {},
+         {{L"<Desktop>", std::nullopt}, {L"<StartMenu>", L"S"}}, L"<Desktop>;S"},
+        {"line breaks come last", L"<#><#><Note>", {L"<Note>?a<#>b"}, {}, L"\r\n\r\na\r\nb"},
+        {"<ExitCode> in a user value", L"<Rc>", {L"<Rc>?rc=<exitcode>"}, {}, L"rc=7"},
+        {"a user name without brackets", L"Hello NAME", {L"name?World"}, {}, L"Hello World"},
+        {"a value may hold \"?\"", L"<Q>", {L"<Q>?a?b"}, {}, L"a?b"},
+        {"an entry without name defines nothing", L"x?y", {L"?v"}, {}, L"x?y"},
+        {"the longer name is its own variable", L"<SystemDir64>", {}, {{L"<SystemDir64>", L"S64"}}, L"S64"},
+        {"unknown names stay", L"<Nothing> <Programfiles", {}, {}, L"<Nothing> <Programfiles"},
+        {"empty text", L"", {}, {}, L""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeValues values;
+        values.user = c.user;
+        values.builtIns = c.builtIns;
+        values.exitCode = L"7";
+        EXPECT_EQ(ExpandVariableText(c.text, values), c.expected);
+    }
+}
+
+TEST(VariableTextTest, OnlyTheNamesInTheTextAreComputedInTableOrder) {
+    FakeValues values;
+    values.user = {L"<Mine>?<AppVersion>"};
+    EXPECT_EQ(ExpandVariableText(L"<Date> <ProgramFiles> <Date> <Mine>", values),
+              L"[<Date>] [<ProgramFiles>] [<Date>] [<AppVersion>]");
+    EXPECT_EQ(values.asked, (std::vector<std::wstring>{L"<ProgramFiles>", L"<AppVersion>", L"<Date>"}));
+
+    // Hidden by a user variable: never computed.
+    values.asked.clear();
+    values.user = {L"<ProgramFiles>?P"};
+    ExpandVariableText(L"<ProgramFiles>", values);
+    EXPECT_TRUE(values.asked.empty());
+
+    for (const std::wstring text : {L"plain text, no names at all", L"a < b and c > d, <Programs>"}) {
+        values.asked.clear();
+        EXPECT_EQ(ExpandVariableText(text, values), text);
+        EXPECT_TRUE(values.asked.empty());
+        EXPECT_TRUE(values.environmentAsked.empty());
+    }
+}
+
+TEST(VariableTextTest, OneEnvironmentReferencePerText) {
+    struct Case {
+        const char* what;
+        std::wstring text;
+        std::wstring expected;
+        std::vector<std::wstring> asked;
+    } cases[] = {
+        {"one reference", L"<%TEMP%>\\x", L"C:\\Temp\\x", {L"TEMP"}},
+        {"each occurrence, in any case", L"<%temp%>;<%TEMP%>", L"C:\\Temp;C:\\Temp", {L"temp"}},
+        {"only the first of two names", L"<%TEMP%>;<%HOME%>", L"C:\\Temp;<%HOME%>", {L"TEMP"}},
+        {"\"%>\" only before \"<%\"", L"a%>b<%c", L"a%>b<%c", {L""}},
+        {"an unset variable", L"[<%NOPE%>]", L"[]", {L"NOPE"}},
+        {"no further expansion but <ExitCode> and <#>", L"<%ODD%>", L"<AppName>7\r\n", {L"ODD"}},
+        {"no reference", L"100% <> 50%", L"100% <> 50%", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeValues values;
+        values.environment = {{L"TEMP", L"C:\\Temp"}, {L"temp", L"C:\\Temp"}, {L"ODD", L"<AppName><ExitCode><#>"}};
+        values.exitCode = L"7";
+        EXPECT_EQ(ExpandVariableText(c.text, values), c.expected);
+        EXPECT_EQ(values.environmentAsked, c.asked);
+    }
+}
+
+TEST(VariableTextTest, EnvironmentReferenceName) {
+    EXPECT_EQ(EnvironmentReferenceName(L"x<%PATH%>y<%TEMP%>"), L"PATH");
+    EXPECT_EQ(EnvironmentReferenceName(L"%>x<%PATH"), L"");
+    EXPECT_EQ(EnvironmentReferenceName(L"<%%>"), L"");
+    EXPECT_EQ(EnvironmentReferenceName(L"<%PATH"), std::nullopt);
+    EXPECT_EQ(EnvironmentReferenceName(L"PATH%>"), std::nullopt);
+}
+
+TEST(VariableTextTest, FormatText) {
+    struct Case {
+        std::wstring format, argument, expected;
+    } cases[] = {
+        {L"Cannot create %s.", L"C:\\x", L"Cannot create C:\\x."},
+        {L"%S and %s", L"a", L"a and a"},
+        {L"100%% of %s", L"<AppName>", L"100% of <AppName>"},
+        {L"%d %x % %", L"a", L"%d %x % %"},
+        {L"ends with %", L"a", L"ends with %"},
+        {L"no placeholder", L"a", L"no placeholder"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FormatText(c.format, c.argument), c.expected);
+}
+
+TEST(VariableTextTest, PathParts) {
+    struct Case {
+        std::wstring path, drive, parent, last;
+    } cases[] = {
+        {L"C:\\Program Files\\App", L"C:", L"C:\\Program Files", L"App"},
+        {L"D:\\", L"D:", L"D:", L""},
+        {L"\\\\server\\share\\App", L"", L"\\\\server\\share", L"App"},
+        {L"App", L"", L"", L"App"},
+        {L"", L"C:", L"", L""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.path));
+        EXPECT_EQ(InstallDriveOf(c.path), c.drive);
+        EXPECT_EQ(ParentFolderOf(c.path), c.parent);
+        EXPECT_EQ(LastComponentOf(c.path), c.last);
+    }
+}
+
+TEST(VariableTextTest, FoldedTextKeepsItsTwinAligned) {
+    FoldedText text(L"<a>x<A>");
+    text.ReplaceAll(L"<A>", L"<bb>");
+    EXPECT_EQ(text.Text(), L"<bb>x<bb>");
+    EXPECT_TRUE(text.Contains(L"<BB>X<BB>"));
+    text.ReplaceAll(L"<BB>", L"");
+    EXPECT_EQ(text.Text(), L"x");
+    EXPECT_EQ(ReplaceNoCase(L"aAa", L"a", L"<a>"), L"<a><a><a>");
+}
+
+TEST(VariableTextTest, BuiltInVariableIndex) {
+    EXPECT_EQ(BuiltInVariableIndex(L"<programfiles>"), 0u);
+    EXPECT_EQ(BuiltInVariableIndex(L"<AppNameVersion>"), 64u);
+    EXPECT_EQ(BuiltInVariableIndex(L"<SentTo>"), 10u);
+    EXPECT_EQ(BuiltInVariableIndex(L"<SendTo>"), std::nullopt);
+    EXPECT_EQ(BuiltInVariableIndex(L"ProgramFiles"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace qz

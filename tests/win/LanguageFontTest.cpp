@@ -1,0 +1,101 @@
+// The shipped font: the last "*.ttf" of SetupTempDir is added to the system's fonts and names the
+// form's font, "font.ini" sets sizes and character set, and the end of the run removes it.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+
+#include "LanguageRunTest.h"
+#include "LanguageTestFont.h"
+#include "config/Language.h"
+#include "config/TextCodec.h"
+
+namespace {
+
+int CALLBACK CountFace(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM counter) {
+    ++*reinterpret_cast<int*>(counter);
+    return 1;
+}
+
+// Whether GDI knows a font family of this name.
+bool FaceInstalled(const std::wstring& face) {
+    HDC dc = GetDC(nullptr);
+    LOGFONTW query{};
+    query.lfCharSet = DEFAULT_CHARSET;
+    wcsncpy(query.lfFaceName, face.c_str(), LF_FACESIZE - 1);
+    int found = 0;
+    EnumFontFamiliesExW(dc, &query, &CountFace, reinterpret_cast<LPARAM>(&found), 0);
+    ReleaseDC(nullptr, dc);
+    return found > 0;
+}
+
+class LanguageFont : public qz::testing_support::LanguageRunTest {
+protected:
+    void TearDown() override {
+        qz::RemoveCustomFont();
+        LanguageRunTest::TearDown();
+    }
+};
+
+TEST_F(LanguageFont, TinyFontIsAValidFont) {
+    Put(L"QzProbeFace.ttf", qz::testing_support::TinyFont(L"QzProbeFace"));
+    ASSERT_GT(AddFontResourceW(PathOf(L"QzProbeFace.ttf").c_str()), 0);
+    EXPECT_TRUE(FaceInstalled(L"QzProbeFace"));
+    EXPECT_TRUE(RemoveFontResourceW(PathOf(L"QzProbeFace.ttf").c_str()));
+    EXPECT_FALSE(FaceInstalled(L"QzProbeFace"));
+}
+
+TEST_F(LanguageFont, LastListedFontIsAddedAndNamesTheFormFont) {
+    Put(L"QzLangBeta.ttf", qz::testing_support::TinyFont(L"QzLangBeta"));
+    Put(L"QzLangAlpha.ttf", qz::testing_support::TinyFont(L"QzLangAlpha"));
+    ASSERT_TRUE(qz::ApplyCustomFont());
+
+    EXPECT_EQ(qz::Run().CustomFontFile, PathOf(L"QzLangBeta.ttf"));
+    EXPECT_TRUE(FaceInstalled(L"QzLangBeta"));
+    EXPECT_FALSE(FaceInstalled(L"QzLangAlpha"));
+    EXPECT_EQ(form.Font.name, L"QzLangBeta");
+    EXPECT_EQ(form.LMainTitle.font.name, L"QzLangBeta");
+    EXPECT_EQ(form.Text1.font.name, L"QzLangBeta");
+    // Without "font.ini" the sizes stay the form's own.
+    EXPECT_EQ(form.Font.size, qz::FontSpec{}.size);
+
+    qz::RemoveCustomFont();
+    EXPECT_FALSE(FaceInstalled(L"QzLangBeta"));
+    EXPECT_EQ(qz::Run().CustomFontFile, L"");
+    qz::RemoveCustomFont();  // a second call has nothing left to do
+}
+
+TEST_F(LanguageFont, FontIniSetsSizesAndCharacterSet) {
+    struct Case {
+        std::string ini;
+        int32_t textSize, headerSize, charset;
+    };
+    const Case cases[] = {
+        {"[Font]\r\nTextSize=11\r\nHeaderSize=15\r\nCharset=204\r\n", 11, 15, 204},
+        {"", 8, 10, 1},  // present but empty: the documented defaults
+        {qz::EncodeText(L"[Font]\r\nTextSize=9\r\n", qz::TextEncoding::Utf16LE), 9, 10, 1},
+    };
+    for (const auto& c : cases) {
+        form.Font = {L"Tahoma", 99, 99};
+        form.LMainTitle.font = form.Text1.font = form.Font;
+        Put(L"font.ini", c.ini);
+        ASSERT_TRUE(qz::ApplyCustomFont());
+        EXPECT_EQ(qz::Run().CustomFontFile, L"");
+        EXPECT_EQ(form.Font.name, L"Tahoma");  // no font file: the name stays
+        EXPECT_EQ(form.Font.size, c.textSize);
+        EXPECT_EQ(form.Text1.font.size, c.textSize);
+        EXPECT_EQ(form.LMainTitle.font.size, c.headerSize);
+        for (const auto* font : {&form.Font, &form.LMainTitle.font, &form.Text1.font})
+            EXPECT_EQ(font->charset, c.charset);
+    }
+}
+
+TEST_F(LanguageFont, DamagedFontFileIsIgnored) {
+    Put(L"Broken.ttf", "this is no font");
+    EXPECT_TRUE(qz::ApplyCustomFont());
+    EXPECT_EQ(qz::Run().CustomFontFile, PathOf(L"Broken.ttf"));
+    EXPECT_EQ(form.Font.name, L"Broken");  // the name is taken from the file all the same
+}
+
+}  // namespace
