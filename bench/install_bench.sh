@@ -98,13 +98,8 @@ done
 x86_64-w64-mingw32-gcc-win32 -O2 -municode -o "$work/plainwrite.exe" "$here/plainwrite.c"
 
 # ---- one Wine environment for all runs -----------------------------------------------------
-bash "$here/../tests/wine/wine-setup.sh" "$run" "$build/win-x86_64/tests/driver/qzidle.exe" >/dev/null
-trap 'bash "$here/../tests/wine/wine-teardown.sh" "$run" >/dev/null' EXIT
-. "$here/../tests/wine/wine-common.sh"
-qz_read_env "$run/env"
-export WINEPREFIX=$QZENV_WINEPREFIX DISPLAY=$QZENV_DISPLAY
-qz_wine_settings
-to_win() { echo "Z:${1//\//\\}"; }
+. "$here/../tests/wine/wine-session.sh"
+qz_wine_session "$run" "$build"
 target=$WINEPREFIX/drive_c/qzbench
 
 # Runs one installer of one set into a fresh folder; adds seconds and the peak to the totals.

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Start-up to exit of a silent setup under Wine, with and without 4 MiB appended after the
+# Start-up to exit of a silent setup without files under Wine, with and without 4 MiB appended after the
 # trailer, next to the bare cost of starting a Windows program. Runs interleaved, so drift of
 # the machine's speed hits all three alike.
 #   startup_bench.sh BUILD_DIR [ROUNDS]
@@ -12,18 +12,17 @@ run=$work/wine
 rm -rf "$work/setups"
 mkdir -p "$work/setups"
 
-"$build/builder/qzbuild" --quiet --x64 -o "$work/setups/plain.exe" "$here/../examples/demo"
+# The demo's header and no files: start-up and the (empty) installation, nothing else.
+rm -rf "$work/project" && mkdir -p "$work/project/header"
+cp "$here/../examples/demo/header/"{Englishqz.lng,qzwizard.bmp,qzheader.bmp} "$work/project/header/"
+printf '[Setup]\r\nAppName=Start-up bench\r\nAppVersion=1.0\r\n' >"$work/project/qzsetup.ini"
+"$build/builder/qzbuild" --quiet --x64 -o "$work/setups/plain.exe" "$work/project"
 cp "$work/setups/plain.exe" "$work/setups/signed.exe"
 head -c $((4 << 20)) /dev/urandom >>"$work/setups/signed.exe"
 
-bash "$here/../tests/wine/wine-setup.sh" "$run" "$build/win-x86_64/tests/driver/qzidle.exe" >/dev/null
-trap 'bash "$here/../tests/wine/wine-teardown.sh" "$run" >/dev/null' EXIT
-. "$here/../tests/wine/wine-common.sh"
-qz_read_env "$run/env"
-export WINEPREFIX=$QZENV_WINEPREFIX DISPLAY=$QZENV_DISPLAY
-qz_wine_settings
+. "$here/../tests/wine/wine-session.sh"
+qz_wine_session "$run" "$build"
 
-to_win() { echo "Z:${1//\//\\}"; }
 declare -A total=()
 names=(noop noopgui plain signed)
 declare -A cmd=(
@@ -45,5 +44,5 @@ ms() { awk -v t="${total[$1]}" -v n="$rounds" 'BEGIN { printf "%.1f", t / n / 1e
 printf 'start-up to exit under Wine, mean of %d interleaved runs:\n' "$rounds"
 printf '  %-40s %7.1f ms\n' "bare Windows program (noop.exe)" "$(ms noop)"
 printf '  %-40s %7.1f ms\n' "bare program that loads user32" "$(ms noopgui)"
-printf '  %-40s %7.1f ms\n' "silent setup, stops after start-up" "$(ms plain)"
+printf '  %-40s %7.1f ms\n' "silent setup without files" "$(ms plain)"
 printf '  %-40s %7.1f ms\n' "the same with 4 MiB appended" "$(ms signed)"

@@ -15,12 +15,8 @@ echo "== Building the demo setup (x86_64 engine, so that it runs under 64-bit Wi
 echo "   $work/DemoSetup.exe ($(stat -c %s "$work/DemoSetup.exe") bytes, trailer $(tail -c 13 "$work/DemoSetup.exe"))"
 
 echo "== Starting a private Wine prefix in $run"
-bash "$root/tests/wine/wine-setup.sh" "$run" "$build/win-x86_64/tests/driver/qzidle.exe" >/dev/null
-trap 'bash "$root/tests/wine/wine-teardown.sh" "$run" >/dev/null' EXIT
-. "$root/tests/wine/wine-common.sh"
-qz_read_env "$run/env"
-export WINEPREFIX=$QZENV_WINEPREFIX DISPLAY=$QZENV_DISPLAY
-qz_wine_settings
+. "$root/tests/wine/wine-session.sh"
+qz_wine_session "$run" "$build"
 
 temp_win=$QZENV_QZ_USER_TEMP
 temp_unix=$QZENV_WINEPREFIX/drive_c/${temp_win#C:\\}
@@ -37,4 +33,16 @@ left=$(find "$temp_unix" -maxdepth 1 -name 'QZTMP*' 2>/dev/null | wc -l)
 echo "   temporary folders left in $temp_win: $left"
 echo "   setup log ($temp_win\\QZSETUPLOG.TXT):"
 sed 's/\r$//; s/^/     /' "$temp_unix/QZSETUPLOG.TXT"
+
+install_dir="$QZENV_WINEPREFIX/drive_c/Program Files (x86)/Demo Notes"
+echo "   installed into C:\\Program Files (x86)\\Demo Notes:"
+(cd "$install_dir" 2>/dev/null && find . -type f | sort | sed 's|^\./|     |')
+echo "   install record (Uninstall.ini), [General] and [Files]:"
+sed 's/\r$//' "$install_dir/Uninstall.ini" 2>/dev/null |
+    awk '/^\[/ { show = ($0 == "[General]" || $0 == "[Files]" || $0 == "[Folders]") } show { print "     " $0 }'
+guid=$(sed -n 's/^GUID=\(.*\)\r\?$/\1/p' "$root/examples/demo/qzsetup.ini" | tr -d '\r')
+echo "   Add/Remove Programs entry (32-bit view):"
+"$QZ_WINE_LOADER" reg query "HKLM\\Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$guid" \
+    </dev/null >"$work/arp.txt" 2>/dev/null || true
+sed 's/\r$//; /^$/d; s/^/   /' "$work/arp.txt"
 [[ $code == 0 ]]

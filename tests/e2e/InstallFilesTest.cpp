@@ -14,16 +14,11 @@ using Strings = std::vector<std::string>;
 
 namespace {
 
-class InstallFiles : public ::testing::Test {
+class InstallFiles : public SetupRunTest {
 protected:
     void SetUp() override {
-        dir_ = ScratchDir();
+        SetupRunTest::SetUp();
         app_ = dir_ / "app";
-        RemoveLeftovers();
-    }
-    void TearDown() override { RemoveLeftovers(); }
-    static void RemoveLeftovers() {
-        for (const auto& name : SetupTempDirs()) fs::remove_all(UserTempDir() / name);
     }
 
     // Installs silently into app_; the run must end (and clean up after itself).
@@ -35,7 +30,7 @@ protected:
     }
     std::string In(const std::string& name) const { return WinPath(app_ / name); }
 
-    fs::path dir_, app_;
+    fs::path app_;
 };
 
 std::string RandomBytes(size_t size, unsigned seed) {

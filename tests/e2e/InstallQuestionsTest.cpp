@@ -11,17 +11,12 @@ using Strings = std::vector<std::string>;
 
 namespace {
 
-class InstallQuestions : public ::testing::Test {
+class InstallQuestions : public SetupRunTest {
 protected:
     void SetUp() override {
-        dir_ = ScratchDir();
+        SetupRunTest::SetUp();
         app_ = dir_ / "app";
         fs::create_directories(app_);
-        RemoveLeftovers();
-    }
-    void TearDown() override { RemoveLeftovers(); }
-    static void RemoveLeftovers() {
-        for (const auto& name : SetupTempDirs()) fs::remove_all(UserTempDir() / name);
     }
 
     // Files "name" -> (overwrite mode, new content) of a setup with a record.
@@ -54,7 +49,7 @@ protected:
         for (const auto& name : names) WriteBytes(app_ / name, "old " + name);
     }
 
-    fs::path dir_, app_;
+    fs::path app_;
 };
 
 TEST_F(InstallQuestions, OverwriteIsAskedUntilYesToAll) {

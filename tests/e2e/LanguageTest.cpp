@@ -16,17 +16,8 @@ namespace {
 
 const fs::path kDemo = fs::path(QZ_SOURCE_DIR) / "examples/demo";
 
-class Language : public ::testing::Test {
+class Language : public SetupRunTest {
 protected:
-    void SetUp() override {
-        dir_ = ScratchDir();
-        RemoveLeftovers();
-    }
-    void TearDown() override { RemoveLeftovers(); }
-
-    static void RemoveLeftovers() {
-        for (const auto& name : SetupTempDirs()) fs::remove_all(UserTempDir() / name);
-    }
 
     // Runs `setup` interactively under the Unix locale `locale` until its form shows, closes it,
     // and returns the form's caption.
@@ -52,8 +43,6 @@ protected:
         spec.header["Deutschqz.lng"] = ReadBytes(kDemo / "header/Deutschqz.lng");
         return BuildTestSetup(spec, dir_ / name);
     }
-
-    fs::path dir_;
 };
 
 // The demo project as it is, but with `defaultLanguage`.

@@ -12,25 +12,13 @@ using namespace qz::e2e;
 
 namespace {
 
-class Startup : public ::testing::Test {
+class Startup : public SetupRunTest {
 protected:
-    void SetUp() override {
-        dir_ = ScratchDir();
-        RemoveLeftovers();
-    }
-    void TearDown() override { RemoveLeftovers(); }
-
-    static void RemoveLeftovers() {
-        for (const auto& name : SetupTempDirs()) fs::remove_all(UserTempDir() / name);
-        fs::remove(LogFile());
-    }
     static fs::path LogFile() { return UserTempDir() / "QZSETUPLOG.TXT"; }
 
     fs::path Build(const std::string& setupKeys = "") {
         return BuildTestSetup({BasicConfig(setupKeys)}, dir_);
     }
-
-    fs::path dir_;
 };
 
 std::string Corrupted(int code) {

@@ -68,4 +68,9 @@ std::vector<std::string> SetupTempDirs() {
     return names;
 }
 
+void RemoveRunLeftovers() {
+    for (const auto& name : SetupTempDirs()) fs::remove_all(UserTempDir() / name);
+    fs::remove(UserTempDir() / "QZSETUPLOG.TXT");
+}
+
 }  // namespace qz::e2e

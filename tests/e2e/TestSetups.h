@@ -1,9 +1,13 @@
 // Builds small setups for the end-to-end tests with the builder library and the x86_64 engine.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "WineHarness.h"
 
 namespace qz::e2e {
 
@@ -28,5 +32,21 @@ void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
 
 // The "QZTMP###" folders in the user's temporary folder.
 std::vector<std::string> SetupTempDirs();
+
+// Removes what a run leaves in the user's temporary folder: "QZTMP###" folders and the log.
+void RemoveRunLeftovers();
+
+// Base of the tests that run setups: a scratch folder of the test's own, and nothing of another
+// run in the user's temporary folder, before and after the test.
+class SetupRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = ScratchDir();
+        RemoveRunLeftovers();
+    }
+    void TearDown() override { RemoveRunLeftovers(); }
+
+    std::filesystem::path dir_;
+};
 
 }  // namespace qz::e2e

@@ -10,17 +10,8 @@ using namespace qz::e2e;
 
 namespace {
 
-class Variables : public ::testing::Test {
+class Variables : public SetupRunTest {
 protected:
-    void SetUp() override {
-        dir_ = ScratchDir();
-        RemoveLeftovers();
-    }
-    void TearDown() override { RemoveLeftovers(); }
-
-    static void RemoveLeftovers() {
-        for (const auto& name : SetupTempDirs()) fs::remove_all(UserTempDir() / name);
-    }
 
     // A setup whose [Variables] section holds `entries` as keys 0, 1, ...
     fs::path Build(const std::vector<std::string>& entries, const std::string& setupKeys = "") {
@@ -38,8 +29,6 @@ protected:
         EXPECT_FALSE(r.timedOut) << r.rawOutput;
         return r;
     }
-
-    fs::path dir_;
 };
 
 // An entry whose registry value is missing, so that its default acts in the second pass.
