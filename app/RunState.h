@@ -3,6 +3,7 @@
 // through Run(), so that tests can set it up without a window.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -72,6 +73,10 @@ struct RunState {
 };
 
 RunState& Run();
+
+// Which wizard pages are shown: the language page with more than one language, the installing
+// page always, the others by their [Setup] Dialog* keys.
+void SetPageEnabled(RunState& run, size_t languageCount);
 
 // `PerUserInstall` from [Setup] InstallLevel: 0 always, 2 when the user is no administrator.
 bool PerUserFromInstallLevel(int32_t installLevel, bool isAdmin);

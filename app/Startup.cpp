@@ -65,14 +65,31 @@ bool IsWow64Quietly() {
 
 }  // namespace
 
-void SetPageEnabled(RunState& run, size_t languageCount) {
-    const IniDocument& config = run.SetupConfig;
-    static constexpr const wchar_t* kPageKeys[kPageCount + 1] = {
-        nullptr, nullptr, L"DialogWelcome", L"DialogLicense", L"DialogReadme", L"DialogUserInfo",
-        L"DialogDestinationFolder", L"DialogAdditionalTasks", L"DialogReady", nullptr, L"DialogFinish"};
-    run.PageEnabled[1] = languageCount > 1;
-    for (int page = 2; page <= kPageCount; ++page)
-        run.PageEnabled[page] = kPageKeys[page] ? config.ReadBool(L"Setup", kPageKeys[page], false) : true;
+void SetInitialInstallDir(RunState& run) {
+    WizardFields& fields = *run.Fields;
+    fields.SetInstallDir(ExpandVariables(run.SetupConfig.ReadString(L"Setup", L"InstallationPath")));
+    if (size_t p = FindSwitch(run.Args, L"/P")) fields.SetInstallDir(ExpandVariables(SwitchValue(run.Args, p)));
+    if (size_t d = FindSwitch(run.Args, L"/D")) fields.SetInstallDir(SwitchValue(run.Args, d));
+}
+
+void ApplyUserInfoDefaults(WizardFields& fields) {
+    if (std::wstring name = ExpandVariables(L"<UserNameVar>"); name != L"<UserNameVar>")
+        fields.SetUserName(name);
+    if (std::wstring company = ExpandVariables(L"<CompanyNameVar>"); company != L"<CompanyNameVar>")
+        fields.SetUserCompany(company);
+    std::wstring custom = ExpandVariables(L"<CustomUserInfoVar>");
+    fields.SetCustomUserInfo(custom == L"<CustomUserInfoVar>" ? std::wstring() : custom);
+}
+
+void ShowShortcutCheckBoxes(const IniDocument& config, TForm1& form) {
+    for (const auto& key : config.Keys(L"Shortcuts")) {
+        std::wstring entry = UpperCase(config.ReadString(L"Shortcuts", key));
+        // "<Desktop>" and "<CommonDesktop>" alike.
+        if (entry.find(L"DESKTOP>") != std::wstring::npos)
+            form.CheckDesktop.visible = form.CheckDesktop.checked = true;
+        if (entry.find(L"<QUICKLAUNCH>") != std::wstring::npos)
+            form.CheckQuick.visible = form.CheckQuick.checked = true;
+    }
 }
 
 void FormCreate(TForm1& form) {
@@ -143,11 +160,8 @@ void FormCreate(TForm1& form) {
     // 10. The language; from here on every text comes from the language file.
     SelectLanguage();
 
-    // 11. The installation folder: the configuration's, else "/P" expanded, "/D" literally.
-    WizardFields& fields = *run.Fields;
-    fields.SetInstallDir(ExpandVariables(config.ReadString(L"Setup", L"InstallationPath")));
-    if (size_t p = FindSwitch(run.Args, L"/P")) fields.SetInstallDir(ExpandVariables(SwitchValue(run.Args, p)));
-    if (size_t d = FindSwitch(run.Args, L"/D")) fields.SetInstallDir(SwitchValue(run.Args, d));
+    // 11.
+    SetInitialInstallDir(run);
 
     // 12.
     run.MainExecutable = ExpandVariables(config.ReadString(L"Setup", L"MainExecutable"));
@@ -166,13 +180,8 @@ void FormCreate(TForm1& form) {
     // 18.
     if (redirectionOff) RevertFsRedirection();
 
-    // 19. User information defaults from the configuration's variables.
-    if (std::wstring name = ExpandVariables(L"<UserNameVar>"); name != L"<UserNameVar>")
-        fields.SetUserName(name);
-    if (std::wstring company = ExpandVariables(L"<CompanyNameVar>"); company != L"<CompanyNameVar>")
-        fields.SetUserCompany(company);
-    std::wstring custom = ExpandVariables(L"<CustomUserInfoVar>");
-    fields.SetCustomUserInfo(custom == L"<CustomUserInfoVar>" ? std::wstring() : custom);
+    // 19.
+    ApplyUserInfoDefaults(*run.Fields);
 
     // 20: the program-group list joins here.
 
@@ -181,16 +190,8 @@ void FormCreate(TForm1& form) {
 
     // 22: the handling of an installed copy joins here.
 
-    // 23. The desktop and Quick Launch boxes appear when a shortcut goes there.
-    if (run.Form) {
-        for (const auto& key : config.Keys(L"Shortcuts")) {
-            std::wstring entry = UpperCase(config.ReadString(L"Shortcuts", key));
-            if (entry.find(L"DESKTOP>") != std::wstring::npos)
-                run.Form->CheckDesktop.visible = run.Form->CheckDesktop.checked = true;
-            if (entry.find(L"<QUICKLAUNCH>") != std::wstring::npos)
-                run.Form->CheckQuick.visible = run.Form->CheckQuick.checked = true;
-        }
-    }
+    // 23.
+    ShowShortcutCheckBoxes(config, form);
 
     // 24.
     if (config.SectionExists(L"Extensions")) UpdateAssociateCheckBox();

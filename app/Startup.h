@@ -6,7 +6,9 @@
 
 namespace qz {
 
+class IniDocument;
 class TForm1;
+class WizardFields;
 struct RunState;
 
 // Fills the run state with where the run is: executable, arguments, temporary folder.
@@ -16,9 +18,14 @@ void InitRunEnvironment();
 // (damaged setup, quit, silent installation) ends the process.
 void FormCreate(TForm1& form);
 
-// Which wizard pages are shown: the language page with more than one language, the installing
-// page always, the others by their [Setup] Dialog* keys.
-void SetPageEnabled(RunState& run, size_t languageCount);
+// Steps of the sequence, each testable on its own:
+// the installation folder from [Setup] InstallationPath, then "/P" expanded, then "/D" literally;
+void SetInitialInstallDir(RunState& run);
+// the user information fields from the variables <UserNameVar>, <CompanyNameVar>,
+// <CustomUserInfoVar> where the configuration defines them;
+void ApplyUserInfoDefaults(WizardFields& fields);
+// the desktop and Quick Launch boxes, shown and ticked when a shortcut goes there.
+void ShowShortcutCheckBoxes(const IniDocument& config, TForm1& form);
 
 // The line "date time" in the user's short date and long time format.
 std::wstring CurrentDateTimeText();

@@ -9,3 +9,16 @@ TEST(RunState, PerUserFromInstallLevel) {
     for (const auto& c : cases)
         EXPECT_EQ(qz::PerUserFromInstallLevel(c.level, c.admin), c.perUser) << c.level << c.admin;
 }
+
+TEST(RunState, PageEnabledByDialogKeysAndLanguageCount) {
+    qz::RunState run;
+    run.SetupConfig = qz::IniDocument::Parse(
+        L"[Setup]\nDialogWelcome=1\nDialogLicense=0\nDialogReadme=True\nDialogUserInfo=2\n"
+        L"DialogReady=1\nDialogFinish=1\n");
+    qz::SetPageEnabled(run, 1);
+    //                     unused, lang,  welcome, license, readme, user, folder, tasks, ready, installing, finish
+    const std::array<bool, 11> single{false, false, true, false, false, true, false, false, true, true, true};
+    EXPECT_EQ(run.PageEnabled, single);
+    qz::SetPageEnabled(run, 2);
+    EXPECT_TRUE(run.PageEnabled[1]);
+}
