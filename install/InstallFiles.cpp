@@ -87,38 +87,25 @@ public:
     PartialFile& operator=(const PartialFile&) = delete;
     ~PartialFile() { Discard(); }
 
-    // CREATE_NEW: never truncates a file that is there.
     bool CreateNew(const std::wstring& path) {
-        HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (h == INVALID_HANDLE_VALUE) return false;
-        handle_ = h;
+        if (!file_.CreateNew(path)) return false;
         path_ = path;
         return true;
     }
-    bool Write(const char* data, size_t size) {
-        while (size > 0) {
-            DWORD written = 0;
-            const DWORD chunk = static_cast<DWORD>(std::min<size_t>(size, 1u << 30));
-            if (!WriteFile(handle_, data, chunk, &written, nullptr) || written == 0) return false;
-            data += written;
-            size -= written;
-        }
-        return true;
-    }
+    bool Write(const char* data, size_t size) { return file_.Write(data, size); }
     // Closes the file and keeps it; false when the last writes could not be completed.
     bool Complete() {
-        const bool ok = CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE)) != 0;
+        const bool ok = file_.Close();
         if (ok) path_.clear();
         return ok;
     }
     void Discard() {
-        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE));
-        if (!path_.empty()) DeleteFileW(std::exchange(path_, std::wstring()).c_str());
+        file_.Close();
+        if (!path_.empty()) DeleteFileAt(std::exchange(path_, std::wstring()));
     }
 
 private:
-    HANDLE handle_ = INVALID_HANDLE_VALUE;
+    OutFile file_;
     std::wstring path_;
 };
 
@@ -128,7 +115,7 @@ bool CreateBeside(const std::wstring& destination, PartialFile& file, std::wstri
     for (int n = 0; n < 100; ++n) {
         path = destination + L".qz" + std::to_wstring(n) + L"~";
         if (file.CreateNew(path)) return true;
-        if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) return false;
+        if (!FileExists(path)) return false;  // not taken: the folder refuses new files
     }
     return false;
 }
@@ -201,7 +188,7 @@ bool FilePhase::CreateFolders(const Entry& entry) {
     }
     for (const std::wstring& folder : FolderCandidates(entry.destination)) {
         if (DirectoryExists(folder)) continue;
-        if (!CreateDirectoryW(folder.c_str(), nullptr)) {
+        if (!CreateDir(folder)) {
             run.Log.AddLogLine(L"Error creating folder: " + folder);
             if (!run.SilentMode)
                 ShowMessageBox(OwnerWindow(), FormattedLanguageText(L"Messages", 13, folder), L"Setup",
@@ -272,14 +259,11 @@ std::optional<EntryEnd> FilePhase::MoveIntoPlace(const Entry& entry, const std::
                                                  int mode, bool deleteFirst) {
     RunState& run = Run();
     const std::wstring& destination = entry.destination;
-    if (deleteFirst) DeleteFileW(destination.c_str());  // a failure shows at the move
+    if (deleteFirst) DeleteFileAt(destination);  // a failure shows at the move
 
-    if (mode == kOverwriteIfNewer && FileExists(destination)) {
-        if (!IsNewerFile(staged, destination)) {
-            DeleteFileW(staged.c_str());
-            return Skip(entry, true);
-        }
-        DeleteFileW(destination.c_str());
+    if (mode == kOverwriteIfNewer && FileExists(destination) && !IsNewerFile(staged, destination)) {
+        DeleteFileAt(staged);
+        return Skip(entry, true);
     }
 
     // Still there, most likely in use: a library is asked to let go of its registration.
@@ -290,20 +274,18 @@ std::optional<EntryEnd> FilePhase::MoveIntoPlace(const Entry& entry, const std::
     }
 
     for (;;) {
-        if (FileExists(destination)) {
-            DeleteFileW(destination.c_str());
-            pump_.IfDue();
-        }
-        if (MoveFileW(staged.c_str(), destination.c_str())) return std::nullopt;
+        // One rename that replaces the installed file: it is never gone without the new one.
+        if (ReplaceFileWith(staged, destination)) return std::nullopt;
+        pump_.IfDue();
         run.Log.AddLogLine(L"Error file: " + destination);
         switch (AskAbortRetryIgnore(FormattedLanguageText(L"Messages", 14, destination))) {
             case IDABORT:
-                DeleteFileW(staged.c_str());
+                DeleteFileAt(staged);
                 return EntryEnd::Abort;
             case IDRETRY:
                 continue;
             default:
-                DeleteFileW(staged.c_str());
+                DeleteFileAt(staged);
                 return PassOver(entry);
         }
     }

@@ -115,6 +115,16 @@ bool OutFile::Create(const std::wstring& path) {
     return true;
 }
 
+bool OutFile::CreateNew(const std::wstring& path) {
+    Close();
+    failed_ = false;
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    handle_ = h;
+    return true;
+}
+
 bool OutFile::IsOpen() const { return handle_ != nullptr; }
 
 bool OutFile::Write(const void* data, size_t size) {
@@ -267,6 +277,13 @@ bool OutFile::Create(const std::wstring& path) {
     Close();
     failed_ = false;
     fd_ = ::open(NarrowPath(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    return fd_ >= 0;
+}
+
+bool OutFile::CreateNew(const std::wstring& path) {
+    Close();
+    failed_ = false;
+    fd_ = ::open(NarrowPath(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     return fd_ >= 0;
 }
 

@@ -62,6 +62,8 @@ public:
     OutFile& operator=(OutFile&& other) noexcept;
 
     bool Create(const std::wstring& path);
+    // Creates the file only when no file of that name exists; never truncates one.
+    bool CreateNew(const std::wstring& path);
     bool IsOpen() const;
     bool Write(const void* data, size_t size);
     bool Write(std::string_view data) { return Write(data.data(), data.size()); }
