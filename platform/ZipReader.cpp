@@ -8,21 +8,14 @@
 #include <memory>
 
 #include "config/TextCodec.h"
+#include "platform/ZipFormat.h"
 
 namespace qz {
 namespace {
 
-constexpr uint32_t kLocalHeaderSig = 0x04034b50;
-constexpr uint32_t kCentralHeaderSig = 0x02014b50;
-constexpr uint32_t kEndOfCentralDirSig = 0x06054b50;
-constexpr size_t kEndOfCentralDirSize = 22;
-constexpr size_t kChunk = 64 * 1024;
+using namespace zip;
 
-uint16_t Get16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t Get32(const unsigned char* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
+constexpr size_t kChunk = 64 * 1024;
 
 // Code page 437, the ZIP format's name encoding when the UTF-8 flag is not set.
 constexpr char16_t kCp437High[128] = {
@@ -111,17 +104,17 @@ bool ZipReader::Open(const std::wstring& archivePath) {
     entries_.clear();
     if (!file_.Open(archivePath)) return false;
     auto size = file_.Size();
-    if (!size || *size < kEndOfCentralDirSize) return false;
+    if (!size || *size < kEndRecordSize) return false;
     fileSize_ = *size;
 
     // The end record sits in the last 22 bytes plus at most a 64 KiB comment.
-    size_t tail = static_cast<size_t>(std::min<uint64_t>(fileSize_, kEndOfCentralDirSize + 0xFFFF));
+    size_t tail = static_cast<size_t>(std::min<uint64_t>(fileSize_, kEndRecordSize + 0xFFFF));
     std::vector<unsigned char> buf(tail);
     if (!file_.ReadExactAt(fileSize_ - tail, buf.data(), tail)) return false;
     const unsigned char* eocd = nullptr;
-    for (size_t i = tail - kEndOfCentralDirSize + 1; i-- > 0;) {
-        if (Get32(&buf[i]) == kEndOfCentralDirSig &&
-            i + kEndOfCentralDirSize + Get16(&buf[i + 20]) == tail) {
+    for (size_t i = tail - kEndRecordSize + 1; i-- > 0;) {
+        if (Get32(&buf[i]) == kEndRecordSig &&
+            i + kEndRecordSize + Get16(&buf[i + 20]) == tail) {
             eocd = &buf[i];
             break;
         }
