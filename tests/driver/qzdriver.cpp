@@ -123,10 +123,10 @@ struct Options {
     std::vector<std::wstring> program;  // PROGRAM and its arguments
 };
 
-std::optional<Rule> ParseRule(const std::wstring& spec, bool once) {
-    size_t eq = spec.rfind(L'=');
-    if (eq == std::wstring::npos || eq + 1 == spec.size()) return std::nullopt;
-    return Rule{spec.substr(0, eq), spec.substr(eq + 1), once, false};
+std::optional<Rule> ParseRule(const std::wstring& text, bool once) {
+    size_t eq = text.rfind(L'=');
+    if (eq == std::wstring::npos || eq + 1 == text.size()) return std::nullopt;
+    return Rule{text.substr(0, eq), text.substr(eq + 1), once, false};
 }
 
 std::optional<Options> ParseOptions(int argc, wchar_t** argv, std::wstring& error) {

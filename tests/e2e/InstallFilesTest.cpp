@@ -41,16 +41,16 @@ std::string RandomBytes(size_t size, unsigned seed) {
 }
 
 TEST_F(InstallFiles, ThreeFilesIntoANewFolderAreRecorded) {
-    ProjectSpec spec{
+    TestProject project{
         BasicConfig("Uninstall=1\r\n") +
         "[Files]\r\n0=<InstallDir>\\a.txt?files/a.txt?1?-1\r\n"
         "1=<InstallDir>\\b.bin?files/b.bin?1?-1\r\n2=<InstallDir>\\empty.txt?files/empty.txt?1?-1\r\n"};
-    spec.files = {
+    project.files = {
         {"files/a.txt", "alpha\r\n"}, {"files/b.bin", RandomBytes(300000, 1)}, {"files/empty.txt", ""}};
-    auto r = Install(BuildTestSetup(spec, dir_));
+    auto r = Install(BuildTestSetup(project, dir_));
     EXPECT_EQ(r.exitCode, 0u) << r.rawOutput;
     EXPECT_TRUE(r.boxes.empty()) << r.rawOutput;
-    for (const auto& [source, bytes] : spec.files)
+    for (const auto& [source, bytes] : project.files)
         EXPECT_EQ(ReadBytes(app_ / fs::path(source).filename()), bytes) << source;
     const auto record = InstalledRecord(app_);
     EXPECT_EQ(RecordValues(record, "Files"),
@@ -63,12 +63,12 @@ TEST_F(InstallFiles, ThreeFilesIntoANewFolderAreRecorded) {
 }
 
 TEST_F(InstallFiles, UninstallFlagZeroRecordsNeitherFileNorFolders) {
-    ProjectSpec spec{
+    TestProject project{
         BasicConfig("Uninstall=1\r\n") +
         "[Files]\r\n0=<InstallDir>\\keep\\deep\\a.txt?files/a.txt?1?0\r\n"
         "1=<InstallDir>\\keep\\b.txt?files/b.txt?1?-1\r\n2=<InstallDir>\\new\\c.txt?files/c.txt?1? -1\r\n"};
-    spec.files = {{"files/a.txt", "a"}, {"files/b.txt", "b"}, {"files/c.txt", "c"}};
-    auto r = Install(BuildTestSetup(spec, dir_));
+    project.files = {{"files/a.txt", "a"}, {"files/b.txt", "b"}, {"files/c.txt", "c"}};
+    auto r = Install(BuildTestSetup(project, dir_));
     EXPECT_EQ(r.exitCode, 0u) << r.rawOutput;
     EXPECT_EQ(ReadBytes(app_ / "keep/deep/a.txt"), "a");
     const auto record = InstalledRecord(app_);
@@ -94,16 +94,16 @@ TEST_F(InstallFiles, SilentOverwriteModes) {
         {"newer.dll", "2", true},      // version 1.10 over 1.2.3.4
         {"older.dll", "2", false},     // version 1.2.3.4 over 1.10: kept
     };
-    ProjectSpec spec{BasicConfig("Uninstall=1\r\n") + "[Files]\r\n"};
+    TestProject project{BasicConfig("Uninstall=1\r\n") + "[Files]\r\n"};
     int key = 0;
     for (const Case& c : cases) {
-        spec.config += std::to_string(key++) + "=<InstallDir>\\" + c.name + "?files/" + c.name + "?" +
+        project.config += std::to_string(key++) + "=<InstallDir>\\" + c.name + "?files/" + c.name + "?" +
                        c.mode + "?-1\r\n";
-        spec.files["files/" + c.name] = c.name == "newer.dll"   ? ReadBytes(verhigh)
+        project.files["files/" + c.name] = c.name == "newer.dll"   ? ReadBytes(verhigh)
                                         : c.name == "older.dll" ? ReadBytes(verlow)
                                                                 : "new " + c.name;
     }
-    const fs::path setup = BuildTestSetup(spec, dir_);
+    const fs::path setup = BuildTestSetup(project, dir_);
     const auto sourceTime = fs::last_write_time(dir_ / "project/files/sametime.txt");
     std::map<std::string, std::string> old;
     fs::create_directories(app_);
@@ -121,7 +121,7 @@ TEST_F(InstallFiles, SilentOverwriteModes) {
     EXPECT_TRUE(r.boxes.empty()) << r.rawOutput;
     Strings recorded;
     for (const Case& c : cases) {
-        const std::string& expected = c.replaced ? spec.files["files/" + c.name] : old[c.name];
+        const std::string& expected = c.replaced ? project.files["files/" + c.name] : old[c.name];
         EXPECT_TRUE(ReadBytes(app_ / c.name) == expected)
             << c.name << (c.replaced ? " not replaced" : " replaced");
         if (c.replaced) recorded.push_back(In(c.name));
@@ -131,11 +131,11 @@ TEST_F(InstallFiles, SilentOverwriteModes) {
 }
 
 TEST_F(InstallFiles, EmptyEntryKeepsTheArchiveOffset) {
-    ProjectSpec spec{BasicConfig() +
+    TestProject project{BasicConfig() +
                      "[Files]\r\n0=<InstallDir>\\a.txt?files/a.txt?1?-1\r\n1=\r\n"
                      "2=<InstallDir>\\b.txt?files/b.txt?1?-1\r\n"};
-    spec.files = {{"files/a.txt", "first file"}, {"files/b.txt", "second file"}};
-    auto r = Install(BuildTestSetup(spec, dir_));
+    project.files = {{"files/a.txt", "first file"}, {"files/b.txt", "second file"}};
+    auto r = Install(BuildTestSetup(project, dir_));
     EXPECT_EQ(r.exitCode, 0u) << r.rawOutput;
     EXPECT_EQ(ReadBytes(app_ / "a.txt"), "first file");
     EXPECT_EQ(ReadBytes(app_ / "b.txt"), "second file");

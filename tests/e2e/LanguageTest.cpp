@@ -39,25 +39,25 @@ protected:
 
     // A setup of "Test App" 1.0 with the demo's English and German files.
     fs::path BuildTwoLanguages(const std::string& setupKeys, const std::string& name = "setup") {
-        ProjectSpec spec{BasicConfig(setupKeys)};
-        spec.header["Deutschqz.lng"] = ReadBytes(kDemo / "header/Deutschqz.lng");
-        return BuildTestSetup(spec, dir_ / name);
+        TestProject project{BasicConfig(setupKeys)};
+        project.header["Deutschqz.lng"] = ReadBytes(kDemo / "header/Deutschqz.lng");
+        return BuildTestSetup(project, dir_ / name);
     }
 };
 
 // The demo project as it is, but with `defaultLanguage`.
-ProjectSpec DemoProject(const std::string& defaultLanguage) {
-    ProjectSpec spec;
-    spec.config = ReadBytes(kDemo / "qzsetup.ini");
+TestProject DemoProject(const std::string& defaultLanguage) {
+    TestProject project;
+    project.config = ReadBytes(kDemo / "qzsetup.ini");
     const std::string key = "DefaultLanguage=English";
-    const size_t at = spec.config.find(key);
+    const size_t at = project.config.find(key);
     if (at == std::string::npos) throw std::runtime_error("the demo configuration has no " + key);
-    spec.config.replace(at, key.size(), "DefaultLanguage=" + defaultLanguage);
-    spec.header["Deutschqz.lng"] = ReadBytes(kDemo / "header/Deutschqz.lng");
+    project.config.replace(at, key.size(), "DefaultLanguage=" + defaultLanguage);
+    project.header["Deutschqz.lng"] = ReadBytes(kDemo / "header/Deutschqz.lng");
     for (const auto& entry : fs::recursive_directory_iterator(kDemo / "files"))
         if (entry.is_regular_file())
-            spec.files[fs::relative(entry.path(), kDemo).generic_string()] = ReadBytes(entry.path());
-    return spec;
+            project.files[fs::relative(entry.path(), kDemo).generic_string()] = ReadBytes(entry.path());
+    return project;
 }
 
 }  // namespace
@@ -110,9 +110,9 @@ TEST_F(Language, FilesWithoutByteOrderMarkAreReadInTheAnsiCodePage) {
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.locale + " " + std::to_string(n));
-        ProjectSpec spec{BasicConfig("DefaultLanguage=Test\r\n")};
-        spec.header["Testqz.lng"] = c.bytes;
-        EXPECT_EQ(FormCaption(BuildTestSetup(spec, dir_ / ("s" + std::to_string(n++))), c.locale), c.caption);
+        TestProject project{BasicConfig("DefaultLanguage=Test\r\n")};
+        project.header["Testqz.lng"] = c.bytes;
+        EXPECT_EQ(FormCaption(BuildTestSetup(project, dir_ / ("s" + std::to_string(n++))), c.locale), c.caption);
     }
 }
 
@@ -149,11 +149,11 @@ TEST_F(Language, NoLanguageFileIsCodeFour) {
 }
 
 TEST_F(Language, ShippedFontDoesNotHoldUpTheRun) {
-    ProjectSpec spec{BasicConfig()};
-    spec.header["QzFirstFace.ttf"] = qz::testing_support::TinyFont(L"QzFirstFace");
-    spec.header["QzSecondFace.ttf"] = qz::testing_support::TinyFont(L"QzSecondFace");
-    spec.header["font.ini"] = "[Font]\r\nTextSize=9\r\nHeaderSize=14\r\nCharset=0\r\n";
-    const fs::path setup = BuildTestSetup(spec, dir_);
+    TestProject project{BasicConfig()};
+    project.header["QzFirstFace.ttf"] = qz::testing_support::TinyFont(L"QzFirstFace");
+    project.header["QzSecondFace.ttf"] = qz::testing_support::TinyFont(L"QzSecondFace");
+    project.header["font.ini"] = "[Font]\r\nTextSize=9\r\nHeaderSize=14\r\nCharset=0\r\n";
+    const fs::path setup = BuildTestSetup(project, dir_);
     // Adding the font tells every top-level window of the desktop (the driver's among them).
     EXPECT_EQ(FormCaption(setup), "Test App 1.0 Installation");
     auto r = RunUnderDriver(setup.string(), {"/S"});

@@ -154,9 +154,9 @@ TEST_F(Startup, DamagedSetupsStopWithTheirCode) {
 }
 
 TEST_F(Startup, UnreadableWizardPictureIsCodeTwo) {
-    ProjectSpec spec{BasicConfig()};
-    spec.header["qzwizard.bmp"] = "this is no bitmap";
-    ExpectCorrupted(BuildTestSetup(spec, dir_), 2, {"/S"});
+    TestProject project{BasicConfig()};
+    project.header["qzwizard.bmp"] = "this is no bitmap";
+    ExpectCorrupted(BuildTestSetup(project, dir_), 2, {"/S"});
 }
 
 TEST_F(Startup, TemporaryFolderNameTakenIsCodeH) {

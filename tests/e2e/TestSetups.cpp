@@ -30,18 +30,18 @@ void WriteBytes(const fs::path& path, const std::string& bytes) {
     out << bytes;
 }
 
-fs::path BuildTestSetup(const ProjectSpec& spec, const fs::path& folder) {
+fs::path BuildTestSetup(const TestProject& wanted, const fs::path& folder) {
     const fs::path project = folder / "project";
     fs::remove_all(project);
     fs::create_directories(project / "header");
-    if (spec.demoHeader) {
+    if (wanted.demoHeader) {
         const fs::path demo = fs::path(QZ_SOURCE_DIR) / "examples/demo/header";
         for (const char* name : {"Englishqz.lng", "qzwizard.bmp", "qzheader.bmp"})
             fs::copy_file(demo / name, project / "header" / name);
     }
-    WriteBytes(project / "qzsetup.ini", spec.config);
-    for (const auto& [name, bytes] : spec.header) WriteBytes(project / "header" / name, bytes);
-    for (const auto& [name, bytes] : spec.files) WriteBytes(project / name, bytes);
+    WriteBytes(project / "qzsetup.ini", wanted.config);
+    for (const auto& [name, bytes] : wanted.header) WriteBytes(project / "header" / name, bytes);
+    for (const auto& [name, bytes] : wanted.files) WriteBytes(project / name, bytes);
 
     build::Diagnostics diagnostics;
     auto loaded = build::LoadProject(project.wstring(), diagnostics);

@@ -13,7 +13,7 @@ namespace qz::e2e {
 
 // A project: its configuration, header files on top of the demo's language file and bitmaps,
 // and the files to ship (project-relative path -> bytes).
-struct ProjectSpec {
+struct TestProject {
     std::string config;
     std::map<std::string, std::string> header;
     std::map<std::string, std::string> files;
@@ -25,7 +25,7 @@ std::string BasicConfig(const std::string& extraSetupKeys = "");
 
 // Writes the project into `folder`/project and builds `folder`/setup.exe; throws
 // std::runtime_error with the builder's messages when the build fails.
-std::filesystem::path BuildTestSetup(const ProjectSpec& spec, const std::filesystem::path& folder);
+std::filesystem::path BuildTestSetup(const TestProject& project, const std::filesystem::path& folder);
 
 std::string ReadBytes(const std::filesystem::path& path);
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes);

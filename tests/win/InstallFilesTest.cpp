@@ -16,24 +16,12 @@
 #include "platform/FileIO.h"
 #include "tests/fixtures/FixtureProcess.h"
 #include "unit/TestZip.h"
+#include "../fixtures/StandInFields.h"
 
 namespace qz {
 namespace {
 
-class Fields : public WizardFields {
-public:
-    std::wstring InstallDir() const override { return installDir; }
-    void SetInstallDir(const std::wstring& v) override { installDir = v; }
-    std::wstring ProgramGroup() const override { return {}; }
-    std::wstring UserName() const override { return {}; }
-    void SetUserName(const std::wstring&) override {}
-    std::wstring UserCompany() const override { return {}; }
-    void SetUserCompany(const std::wstring&) override {}
-    std::wstring CustomUserInfo() const override { return {}; }
-    void SetCustomUserInfo(const std::wstring&) override {}
-    std::wstring LanguageName() const override { return {}; }
-    std::wstring installDir;
-};
+using Fields = testing_support::StandInFields;
 
 class Page : public InstallProgress {
 public:

@@ -7,25 +7,9 @@
 
 #include "app/RunState.h"
 #include "config/IniDocument.h"
-#include "ui/WizardFields.h"
+#include "../fixtures/StandInFields.h"
 
 namespace qz::testing_support {
-
-class StandInFields : public WizardFields {
-public:
-    std::wstring installDir, programGroup, userName, userCompany, customInfo, languageName;
-
-    std::wstring InstallDir() const override { return installDir; }
-    void SetInstallDir(const std::wstring& v) override { installDir = v; }
-    std::wstring ProgramGroup() const override { return programGroup; }
-    std::wstring UserName() const override { return userName; }
-    void SetUserName(const std::wstring& v) override { userName = v; }
-    std::wstring UserCompany() const override { return userCompany; }
-    void SetUserCompany(const std::wstring& v) override { userCompany = v; }
-    std::wstring CustomUserInfo() const override { return customInfo; }
-    void SetCustomUserInfo(const std::wstring& v) override { customInfo = v; }
-    std::wstring LanguageName() const override { return languageName; }
-};
 
 // Every test starts from an empty run state whose fields are `fields`, and leaves none behind.
 class VariableRunTest : public ::testing::Test {
