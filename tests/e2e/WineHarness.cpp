@@ -436,12 +436,21 @@ std::optional<std::string> WindowsVersionSetting() {
 }
 
 void SetWindowsVersionSetting(const std::optional<std::string>& version) {
-    RunResult run = version
-                        ? RunWine("reg", {"add", kWineKey, "/v", "Version", "/d", *version, "/f"})
-                        : RunWine("reg", {"delete", kWineKey, "/v", "Version", "/f"});
-    // Deleting a value that is not there fails harmlessly.
-    if (version && run.exitStatus != 0)
-        throw std::runtime_error("cannot set the Windows version: " + run.output + run.errors);
+    if (!version) {
+        // Deleting a value that is not there fails harmlessly.
+        RunWine("reg", {"delete", kWineKey, "/v", "Version", "/f"});
+        return;
+    }
+    // reg.exe has been seen to end without a word right after the prefix was booted (once, in
+    // a CI run); the value read back decides, with a few more tries before giving up.
+    std::string failures;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        RunResult run = RunWine("reg", {"add", kWineKey, "/v", "Version", "/d", *version, "/f"});
+        if (run.exitStatus == 0 && WindowsVersionSetting() == version) return;
+        failures += " [exit " + std::to_string(run.exitStatus) + (run.timedOut ? ", timed out" : "") +
+                    "] " + run.output + run.errors;
+    }
+    throw std::runtime_error("cannot set the Windows version " + *version + ":" + failures);
 }
 
 ScopedWindowsVersion::ScopedWindowsVersion(const std::string& version)
