@@ -4,22 +4,13 @@
 #include <vector>
 
 #include "install/InstallRecordDocument.h"
+#include "tests/fixtures/IniSection.h"
 
 using qz::IniDocument;
 using qz::InstallRecordDocument;
 using qz::TextEncoding;
-
-namespace {
-
-using Pairs = std::vector<std::pair<std::wstring, std::wstring>>;
-
-Pairs SectionOf(const IniDocument& doc, const std::wstring& section) {
-    Pairs out;
-    for (const auto& key : doc.Keys(section)) out.emplace_back(key, doc.ReadString(section, key));
-    return out;
-}
-
-}  // namespace
+using qz::testing_support::Pairs;
+using qz::testing_support::SectionOf;
 
 TEST(InstallRecordDocument, NumberedSectionsCountAndKeepDuplicates) {
     InstallRecordDocument record;

@@ -15,18 +15,14 @@
 #include "platform/FileIO.h"
 #include "platform/RegistryKey.h"
 #include "platform/ShellFolders.h"
+#include "tests/fixtures/IniSection.h"
 #include "tests/win/VariableTestRun.h"
 
 namespace qz {
 namespace {
 
-using Pairs = std::vector<std::pair<std::wstring, std::wstring>>;
-
-Pairs SectionOf(const IniDocument& doc, const std::wstring& section) {
-    Pairs out;
-    for (const auto& key : doc.Keys(section)) out.emplace_back(key, doc.ReadString(section, key));
-    return out;
-}
+using testing_support::Pairs;
+using testing_support::SectionOf;
 
 class RecordFields : public testing_support::StandInFields {
 public:
