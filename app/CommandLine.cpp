@@ -1,6 +1,6 @@
 #include "app/CommandLine.h"
 
-#include "config/TextCodec.h"
+#include "core/text/TextRules.h"
 
 namespace qz {
 

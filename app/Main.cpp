@@ -1,10 +1,26 @@
 // Program entry of the setup engine.
 #include <windows.h>
 
-#include "app/RunState.h"
+#include "app/RunExit.h"
 #include "app/Startup.h"
 #include "platform/SystemLibrary.h"
-#include "ui/Unit1.h"
+#include "run/RunEnd.h"
+#include "run/RunState.h"
+#include "ui/WizardForm.h"
+
+namespace {
+
+// The wizard's message loop; returns the run's exit code once the form has closed.
+uint32_t RunWizard() {
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    return qz::Run().PendingEnd.value_or(qz::kExitNormal);
+}
+
+}  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     // Before anything else: DLLs come from the system folder only, never from the folder that
@@ -12,17 +28,18 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     qz::RestrictDllSearchToSystem();
 
     qz::InitRunEnvironment();
-    qz::TForm1 form;
-    if (!form.Create(instance)) return 1;
-    qz::Run().Fields = &form;
-    qz::Run().Form = &form;
-    qz::FormCreate(form);
-    if (!form.Show()) return 1;
-
-    MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
+    qz::WizardForm form;
+    qz::RunState& run = qz::Run();
+    run.Fields = &form;
+    run.Prompts = &form;
+    uint32_t exitCode = qz::kExitAborted;
+    try {
+        if (form.Create(instance)) {
+            qz::FormCreate(form);
+            if (form.Show()) exitCode = RunWizard();
+        }
+    } catch (const qz::RunEnd& end) {
+        exitCode = end.exitCode;
     }
-    return 0;
+    qz::ExitRun(exitCode);
 }

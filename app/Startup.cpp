@@ -6,17 +6,23 @@
 #include <stdexcept>
 
 #include "app/CommandLine.h"
-#include "app/EarlyStop.h"
-#include "app/Payload.h"
-#include "app/RunState.h"
+#include "app/HeaderArchive.h"
 #include "config/Language.h"
 #include "config/SetupTempDir.h"
 #include "config/UserVariables.h"
 #include "config/Variables.h"
+#include "core/text/TextRules.h"
 #include "install/Installation.h"
+#include "platform/Clock.h"
 #include "platform/FileIO.h"
+#include "platform/FsRedirection.h"
+#include "platform/IniFile.h"
+#include "run/Clock.h"
+#include "run/MessagePump.h"
+#include "run/RunEnd.h"
+#include "run/RunState.h"
 #include "system/SystemInfo.h"
-#include "ui/Unit1.h"
+#include "ui/WizardForm.h"
 
 namespace qz {
 
@@ -46,10 +52,8 @@ void InitRunEnvironment() {
 }
 
 std::wstring CurrentDateTimeText() {
-    wchar_t date[128] = {}, time[128] = {};
-    GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, nullptr, nullptr, date, 128);
-    GetTimeFormatW(LOCALE_USER_DEFAULT, 0, nullptr, nullptr, time, 128);
-    return std::wstring(date) + L" " + time;
+    const CivilTime now = LocalNow();
+    return ShortDateText(now) + L" " + LongTimeText(now);
 }
 
 namespace {
@@ -61,6 +65,78 @@ bool IsWow64Quietly() {
     } catch (const std::exception&) {
         return false;
     }
+}
+
+// The flags start fresh, and the private working folder gets its name.
+void ResetFlagsAndNameTempDir(RunState& run) {
+    run.FirstActivation = true;
+    run.SilentMode = false;
+    run.LogEnabled = false;
+    std::mt19937 random(static_cast<unsigned>(GetTickCount()) ^
+                        static_cast<unsigned>(GetCurrentProcessId() << 16));
+    std::uniform_int_distribution<int> digit(0, 9);
+    run.SetupTempDir = NameSetupTempDir(run.TempDir, [&] { return digit(random); });
+}
+
+// The payload's header, the wizard's pictures and the shipped font; each stage that fails
+// reports the setup as corrupted with its own code.
+void UnpackHeader(RunState& run, WizardForm& form) {
+    InFile setupFile(run.ExePath);
+    const HeaderUnpackResult unpacked = UnpackHeaderArchive(setupFile, run.SetupTempDir, ProcessMessages);
+    run.SetupTempDirCreated = unpacked.createdTempDir;
+    if (!unpacked.ok) ReportCorruptSetup(unpacked.errorCode);
+    if (!form.LoadWizardBitmaps(JoinPath(run.SetupTempDir, L"qzwizard.bmp"),
+                                JoinPath(run.SetupTempDir, L"qzheader.bmp")))
+        ReportCorruptSetup(2);
+    if (!ApplyCustomFont()) ReportCorruptSetup(3);
+}
+
+// The configuration and the run flags it sets, with the command line's "/S".
+void ReadConfiguration(RunState& run) {
+    run.SetupConfig = LoadIniFile(JoinPath(run.SetupTempDir, L"qzsetup.ini"), TextEncoding::Utf8);
+    const IniDocument& config = run.SetupConfig;
+    run.AppNameVersion = config.ReadString(L"Setup", L"AppName") + L" " + config.ReadString(L"Setup", L"AppVersion");
+    run.Setup64Bit = config.ReadBool(L"Setup", L"64-bit", false);
+    run.UninstallEnabled = config.ReadBool(L"Setup", L"Uninstall", false);
+    // Stored as a signed 32-bit number; read as the unsigned offset it stands for.
+    run.ArchiveOffset = static_cast<uint32_t>(config.ReadInteger(L"Setup", L"EngineSize", 0));
+    run.IsAdmin = HasAdminRights();
+    run.PerUserInstall = PerUserFromInstallLevel(config.ReadInteger(L"Setup", L"InstallLevel", 1), run.IsAdmin);
+    run.SilentMode = config.ReadBool(L"Setup", L"SilentInstall", false) || FindSwitch(run.Args, L"/S") != 0;
+}
+
+// Which Windows this is, and its registered owner as the default user information.
+void ProbeSystem(RunState& run, WizardFields& fields) {
+    const WindowsInfo windows = DetectWindows(run.Setup64Bit);
+    run.WindowsName = windows.windowsName;
+    run.WindowsVersion = windows.windowsVersion;
+    run.RegisteredOwner = windows.registeredOwner;
+    run.RegisteredOrganization = windows.registeredOrganization;
+    fields.SetUserName(run.RegisteredOwner);
+    fields.SetUserCompany(run.RegisteredOrganization);
+    run.LastExitCode = L"0";
+}
+
+// With "/L": the log's five opening lines.
+void StartLog(RunState& run) {
+    if (FindSwitch(run.Args, L"/L") == 0) return;
+    run.LogEnabled = true;
+    run.Log.AddLogLine(run.ExePath);
+    run.Log.AddLogLine(run.AppNameVersion);
+    run.Log.AddLogLine(CurrentDateTimeText());
+    run.Log.AddLogLine(run.WindowsName);
+    run.Log.AddLogLine(run.IsAdmin ? L"Admin" : L"NotAdmin");
+}
+
+// The requirement checks and start-up commands, with the second variable pass after them. A
+// 64-bit product is checked and prepared with the real system folders.
+void CheckAndPrepare(RunState& run) {
+    const FsRedirectionOff redirection(run.Setup64Bit && IsWow64Quietly());
+    // The requirement checks (unless "/N") and the start-up commands join here.
+
+    // Registry values written by the start-up commands are seen now, and "MSG(" and "HALT(" act.
+    ProcessMessages();
+    EvaluateUserVariables(2);
 }
 
 }  // namespace
@@ -81,126 +157,41 @@ void ApplyUserInfoDefaults(WizardFields& fields) {
     fields.SetCustomUserInfo(custom == L"<CustomUserInfoVar>" ? std::wstring() : custom);
 }
 
-void ShowShortcutCheckBoxes(const IniDocument& config, TForm1& form) {
+void ShowShortcutCheckBoxes(const IniDocument& config, WizardFields& fields) {
+    const CheckBoxState shownAndTicked{{}, true, true};
     for (const auto& key : config.Keys(L"Shortcuts")) {
-        std::wstring entry = UpperCase(config.ReadString(L"Shortcuts", key));
+        const std::wstring entry = UpperCase(config.ReadString(L"Shortcuts", key));
         // "<Desktop>" and "<CommonDesktop>" alike.
-        if (entry.find(L"DESKTOP>") != std::wstring::npos)
-            form.CheckDesktop.visible = form.CheckDesktop.checked = true;
+        if (entry.find(L"DESKTOP>") != std::wstring::npos) fields.SetTaskCheck(TaskCheckBox::Desktop, shownAndTicked);
         if (entry.find(L"<QUICKLAUNCH>") != std::wstring::npos)
-            form.CheckQuick.visible = form.CheckQuick.checked = true;
+            fields.SetTaskCheck(TaskCheckBox::QuickLaunch, shownAndTicked);
     }
 }
 
-void FormCreate(TForm1& form) {
+void FormCreate(WizardForm& form) {
     RunState& run = Run();
-
-    // 1. Flags, and the name of the private working folder.
-    run.FirstActivation = true;
-    run.SilentMode = false;
-    run.LogEnabled = false;
-    std::mt19937 random(static_cast<unsigned>(GetTickCount()) ^
-                        static_cast<unsigned>(GetCurrentProcessId() << 16));
-    std::uniform_int_distribution<int> digit(0, 9);
-    run.SetupTempDir = NameSetupTempDir(run.TempDir, [&] { return digit(random); });
-
-    // 2. The payload header, the wizard pictures and the font.
-    {
-        InFile setupFile(run.ExePath);
-        HeaderUnpackResult unpacked = UnpackHeaderArchive(setupFile, run.SetupTempDir, ProcessMessages);
-        run.SetupTempDirCreated = unpacked.createdTempDir;
-        if (!unpacked.ok) ReportCorruptSetup(unpacked.errorCode);
-        if (!form.LoadWizardBitmaps(JoinPath(run.SetupTempDir, L"qzwizard.bmp"),
-                                    JoinPath(run.SetupTempDir, L"qzheader.bmp")))
-            ReportCorruptSetup(2);
-        if (!ApplyCustomFont()) ReportCorruptSetup(3);
-    }
-
-    // 3. The configuration.
-    run.SetupConfig = IniDocument::Load(JoinPath(run.SetupTempDir, L"qzsetup.ini"), TextEncoding::Utf8);
-    const IniDocument& config = run.SetupConfig;
-
-    // 4.
-    run.AppNameVersion = config.ReadString(L"Setup", L"AppName") + L" " +
-                         config.ReadString(L"Setup", L"AppVersion");
-
-    // 5.
-    run.Setup64Bit = config.ReadBool(L"Setup", L"64-bit", false);
-    run.UninstallEnabled = config.ReadBool(L"Setup", L"Uninstall", false);
-    run.ArchiveOffset = config.ReadInteger(L"Setup", L"EngineSize", 0);
-    run.IsAdmin = HasAdminRights();
-    run.PerUserInstall = PerUserFromInstallLevel(config.ReadInteger(L"Setup", L"InstallLevel", 1), run.IsAdmin);
-
-    // 6.
-    run.SilentMode = config.ReadBool(L"Setup", L"SilentInstall", false) || FindSwitch(run.Args, L"/S") != 0;
-
-    // 7.
-    WindowsInfo windows = DetectWindows(run.Setup64Bit);
-    run.WindowsName = windows.windowsName;
-    run.WindowsVersion = windows.windowsVersion;
-    run.RegisteredOwner = windows.registeredOwner;
-    run.RegisteredOrganization = windows.registeredOrganization;
-    form.SetUserName(run.RegisteredOwner);
-    form.SetUserCompany(run.RegisteredOrganization);
-    run.LastExitCode = L"0";
-
-    // 8.
-    if (FindSwitch(run.Args, L"/L") != 0) {
-        run.LogEnabled = true;
-        run.Log.AddLogLine(run.ExePath);
-        run.Log.AddLogLine(run.AppNameVersion);
-        run.Log.AddLogLine(CurrentDateTimeText());
-        run.Log.AddLogLine(run.WindowsName);
-        run.Log.AddLogLine(run.IsAdmin ? L"Admin" : L"NotAdmin");
-    }
-
-    // 9. First variable pass, without messages.
+    ResetFlagsAndNameTempDir(run);
+    UnpackHeader(run, form);
+    ReadConfiguration(run);
+    ProbeSystem(run, form);
+    StartLog(run);
+    // First variable pass, without messages.
     EvaluateUserVariables(1);
-
-    // 10. The language; from here on every text comes from the language file.
+    // From here on every text comes from the language file.
     SelectLanguage();
-
-    // 11.
     SetInitialInstallDir(run);
-
-    // 12.
-    run.MainExecutable = ExpandVariables(config.ReadString(L"Setup", L"MainExecutable"));
-
-    // 13. A 64-bit product is checked and prepared with the real system folders.
-    const bool redirectionOff = run.Setup64Bit && IsWow64Quietly();
-    if (redirectionOff) DisableFsRedirection();
-
-    // 14 to 16: requirement checks (unless "/N") and the start-up commands join here.
-
-    // 17. Second variable pass: registry values written by the start-up commands are seen now,
-    // and "MSG(" and "HALT(" act.
-    ProcessMessages();
-    EvaluateUserVariables(2);
-
-    // 18.
-    if (redirectionOff) RevertFsRedirection();
-
-    // 19.
-    ApplyUserInfoDefaults(*run.Fields);
-
-    // 20: the program-group list joins here.
-
-    // 21.
-    SetPageEnabled(run, LanguageCount());
-
-    // 22: the handling of an installed copy joins here.
-
-    // 23.
-    ShowShortcutCheckBoxes(config, form);
-
-    // 24.
-    if (config.SectionExists(L"Extensions")) UpdateAssociateCheckBox();
-
-    // 25. A silent run installs at once and ends; its temporary folder goes with it.
+    run.MainExecutable = ExpandVariables(run.SetupConfig.ReadString(L"Setup", L"MainExecutable"));
+    CheckAndPrepare(run);
+    ApplyUserInfoDefaults(form);
+    // The program-group list joins here.
+    SetPageEnabled(run);
+    // The handling of an installed copy joins here.
+    ShowShortcutCheckBoxes(run.SetupConfig, form);
+    if (run.SetupConfig.SectionExists(L"Extensions")) UpdateAssociateCheckBox();
+    // A silent run installs at once and ends.
     if (run.SilentMode) {
         RunInstallation();
-        CleanupSetupTempDir();
-        EndProcess(0);
+        EndRun(kExitNormal);
     }
 }
 

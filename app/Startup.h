@@ -1,22 +1,20 @@
 // The start-up sequence that the form's creation runs.
 #pragma once
-#include <cstddef>
 #include <string>
-#include <vector>
 
 namespace qz {
 
 class IniDocument;
-class TForm1;
 class WizardFields;
+class WizardForm;
 struct RunState;
 
 // Fills the run state with where the run is: executable, arguments, temporary folder.
 void InitRunEnvironment();
 
 // Runs the start-up sequence; returns when the wizard is to be shown. Every other way out
-// (damaged setup, quit, silent installation) ends the process.
-void FormCreate(TForm1& form);
+// (damaged setup, quit, the end of a silent installation) ends the run with RunEnd.
+void FormCreate(WizardForm& form);
 
 // Steps of the sequence, each testable on its own:
 // the installation folder from [Setup] InstallationPath, then "/P" expanded, then "/D" literally;
@@ -25,7 +23,7 @@ void SetInitialInstallDir(RunState& run);
 // <CustomUserInfoVar> where the configuration defines them;
 void ApplyUserInfoDefaults(WizardFields& fields);
 // the desktop and Quick Launch boxes, shown and ticked when a shortcut goes there.
-void ShowShortcutCheckBoxes(const IniDocument& config, TForm1& form);
+void ShowShortcutCheckBoxes(const IniDocument& config, WizardFields& fields);
 
 // The line "date time" in the user's short date and long time format.
 std::wstring CurrentDateTimeText();

@@ -7,29 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "app/RunState.h"
-#include "config/TextCodec.h"
-#include "config/VariableText.h"
+#include "run/RunState.h"
+#include "core/text/TextCodec.h"
+#include "core/text/TextRules.h"
+#include "core/variables/VariableText.h"
 #include "config/Variables.h"
-#include "ui/WizardFields.h"
+#include "run/WizardFields.h"
+#include "tests/fixtures/StandInFields.h"
 
 namespace {
 
 using namespace qz;
-
-class BenchFields : public WizardFields {
-public:
-    std::wstring InstallDir() const override { return L"C:\\Program Files\\Bench App"; }
-    void SetInstallDir(const std::wstring&) override {}
-    std::wstring ProgramGroup() const override { return L"Bench App"; }
-    std::wstring UserName() const override { return L"Ann"; }
-    void SetUserName(const std::wstring&) override {}
-    std::wstring UserCompany() const override { return L"Co"; }
-    void SetUserCompany(const std::wstring&) override {}
-    std::wstring CustomUserInfo() const override { return {}; }
-    void SetCustomUserInfo(const std::wstring&) override {}
-    std::wstring LanguageName() const override { return L"English"; }
-};
 
 // The same steps with the whole text upper-cased again for every name it looks for.
 std::wstring ReuppercasingExpand(std::wstring text) {
@@ -78,8 +66,14 @@ double MicrosecondsPerCall(F expand, const std::wstring& text, int calls) {
 
 int wmain() {
     RunState& run = Run();
-    static BenchFields fields;
+    static testing_support::StandInFields fields;
+    fields.installDir = L"C:\\Program Files\\Bench App";
+    fields.programGroup = L"Bench App";
+    fields.userName = L"Ann";
+    fields.userCompany = L"Co";
     run.Fields = &fields;
+    run.Languages = {L"English"};
+    run.LanguageIndex = 0;
     run.SetupConfig = IniDocument::Parse(L"[Setup]\nAppName=Bench App\nAppVersion=1.0\n");
     run.UserVariables = {L"<UserNameVar>?Ann", L"<DataDir>?<AppData>\\Bench"};
     run.ExePath = L"C:\\setup.exe";

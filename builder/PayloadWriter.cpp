@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <utility>
 
-#include "app/Payload.h"
+#include "core/payload/PayloadTrailer.h"
 #include "builder/BuildDate.h"
 #include "builder/FileArchiveBatch.h"
 #include "builder/TempOutput.h"
-#include "config/TextCodec.h"
+#include "core/text/TextCodec.h"
 
 namespace qz::build {
 namespace {
@@ -168,7 +168,7 @@ std::optional<uint64_t> SetupBuild::WriteHeader(uint64_t engineSize, bool report
     entries.push_back(ArchiveEntry::FromBytes(
         EncodeUtf8(kConfigName),
         GenerateSetupConfig(project_, engineSize, layout_.archiveSizes, buildDate_),
-        DosDateTimeFromUnix(project_.configTime)));
+        FileEntryTime(project_.configTime)));
     for (const auto& item : project_.header) entries.push_back(ArchiveEntry::FromFile(item.name, item.path));
     ByteProgress progress;
     if (reportProgress) progress = [this](uint64_t n) { Report(n); };

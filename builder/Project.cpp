@@ -3,10 +3,11 @@
 #include <algorithm>
 
 #include "builder/ConfigLineIndex.h"
-#include "config/EntryList.h"
-#include "config/TextCodec.h"
+#include "core/lists/EntryList.h"
+#include "core/text/TextCodec.h"
+#include "core/text/TextRules.h"
 #include "platform/FileIO.h"
-#include "platform/ZipReader.h"
+#include "core/zip/ZipReader.h"
 
 namespace qz::build {
 namespace {
@@ -26,13 +27,6 @@ constexpr ListSection kListSections[] = {
 };
 
 std::wstring Quote(std::wstring_view s) { return L"\"" + std::wstring(s) + L"\""; }
-
-std::wstring Trimmed(std::wstring_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && s[b] <= L' ') ++b;
-    while (e > b && s[e - 1] <= L' ') --e;
-    return std::wstring(s.substr(b, e - b));
-}
 
 bool IsAbsolutePath(std::wstring_view p) {
 #ifdef _WIN32
@@ -124,7 +118,7 @@ void LoadFiles(Project& project, const ConfigLineIndex& lines, Diagnostics& diag
         item.sourceField = fields[1];
         item.overwrite = fields[2];
         item.uninstall = fields[3];
-        std::wstring source = Trimmed(item.sourceField);
+        std::wstring source = std::wstring(Trim(item.sourceField));
         if (source.empty()) {
             diagnostics.Error(project.configPath, item.line,
                               L"[Files] entry " + Quote(key) + L" names no source file");

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "builder/Diagnostics.h"
-#include "config/IniDocument.h"
+#include "core/ini/IniDocument.h"
 
 namespace qz::build {
 

@@ -6,9 +6,14 @@
 #include <optional>
 #include <utility>
 
-#include "config/TextCodec.h"
+#include "core/text/TextCodec.h"
+#include "platform/Clock.h"
 
 namespace qz::build {
+
+DosDateTime FileEntryTime(int64_t modifiedSeconds) {
+    return PackDosDateTime(LocalTimeOf(modifiedSeconds).value_or(CivilTime{}));
+}
 namespace {
 
 constexpr uint32_t kLocalHeaderSig = 0x04034b50;
@@ -104,7 +109,7 @@ bool ZipWriter::AddFile(std::string_view utf8Name, const std::wstring& path, con
         if (progress && *got) progress(*got);
         return std::string_view(buffer.data(), *got);
     };
-    bool ok = AddEntry(utf8Name, DosDateTimeFromUnix(*modified), source);
+    bool ok = AddEntry(utf8Name, FileEntryTime(*modified), source);
     if (readFailed) error_ = L"cannot read " + path;
     return ok;
 }

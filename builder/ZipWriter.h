@@ -8,10 +8,16 @@
 #include <string_view>
 #include <vector>
 
-#include "builder/DosDateTime.h"
+#include "core/versions/Calendar.h"
 #include "platform/FileIO.h"
 
 namespace qz::build {
+
+// A file's modification time (seconds since 1970, UTC) as a ZIP entry time: in the local time of
+// the machine that runs the builder. The engine compares it with the installed file's time in
+// the local time of the target machine, so builder and target are assumed to share a time zone,
+// as every ZIP tool assumes.
+DosDateTime FileEntryTime(int64_t modifiedSeconds);
 
 inline constexpr int kBestCompression = 9;
 

@@ -8,7 +8,7 @@
 #include "builder/BuildDate.h"
 #include "builder/PayloadWriter.h"
 #include "builder/Project.h"
-#include "config/TextCodec.h"
+#include "core/text/TextCodec.h"
 #include "platform/FileIO.h"
 
 #ifdef _WIN32

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "config/IniDocument.h"
+#include "core/ini/IniDocument.h"
 
 namespace qz {
 

@@ -4,14 +4,14 @@
 
 #include <exception>
 
-#include "app/EarlyStop.h"
-#include "app/RunState.h"
+#include "run/MessagePump.h"
+#include "run/RunEnd.h"
+#include "run/RunState.h"
 #include "config/FontSettings.h"
 #include "config/LanguageFiles.h"
 #include "config/LanguageTexts.h"
 #include "config/Variables.h"
 #include "platform/FileIO.h"
-#include "ui/Unit1.h"
 
 namespace qz {
 namespace {
@@ -28,25 +28,21 @@ void AddCustomFont(RunState& run) {
     AddFontResourceW(run.CustomFontFile.c_str());
     BroadcastFontChange();
     ProcessMessages();
-    if (TForm1* form = run.Form) {
-        const std::wstring face = FontFaceName(run.CustomFontFile);
-        form->Font.name = face;
-        form->LMainTitle.font.name = face;
-        form->Text1.font.name = face;
-    }
+    const std::wstring face = FontFaceName(run.CustomFontFile);
+    run.Look.font.name = face;
+    run.Look.mainTitleFont.name = face;
+    run.Look.pageTitleFont.name = face;
 }
 
 void ApplyFontIni(RunState& run) {
     const std::wstring path = JoinPath(run.SetupTempDir, L"font.ini");
-    TForm1* form = run.Form;
-    if (!form || !FileExists(path)) return;
+    if (!FileExists(path)) return;
     const FontIniSettings settings = ReadFontSettings(LoadLanguageDocument(path));
-    form->Font.size = settings.textSize;
-    form->LMainTitle.font.size = settings.headerSize;
-    form->Text1.font.size = form->Font.size;
-    form->Font.charset = settings.charset;
-    form->LMainTitle.font.charset = form->Font.charset;
-    form->Text1.font.charset = form->Font.charset;
+    WizardLook& look = run.Look;
+    look.font.size = settings.textSize;
+    look.mainTitleFont.size = settings.headerSize;
+    look.pageTitleFont.size = settings.textSize;
+    look.font.charset = look.mainTitleFont.charset = look.pageTitleFont.charset = settings.charset;
 }
 
 }  // namespace
@@ -86,53 +82,42 @@ int32_t SystemLanguageId() {
 
 void SelectLanguage() {
     RunState& run = Run();
-    ComboBoxState withoutForm;
-    ComboBoxState& combo = run.Form ? run.Form->ComboLng : withoutForm;
-    combo.items = ListLanguageNames(run.SetupTempDir);
-    combo.itemIndex = -1;
-    if (combo.items.empty()) {
-        run.SetupConfig = IniDocument();
-        run.UserVariables.clear();
-        ReportCorruptSetup(4);
-    }
+    run.Languages = ListLanguageNames(run.SetupTempDir);
+    run.LanguageIndex = -1;
+    if (run.Languages.empty()) ReportCorruptSetup(static_cast<int32_t>(kExitNoLanguage));
     const auto chosen = ChooseLanguage(
-        combo.items, ReadLanguagePreference(run.SetupConfig), SystemLanguageId(),
+        run.Languages, ReadLanguagePreference(run.SetupConfig), SystemLanguageId(),
         [&run](const std::wstring& name) { return ReadLanguageId(LanguageFilePath(run.SetupTempDir, name)); });
-    combo.itemIndex = chosen ? static_cast<int>(*chosen) : -1;
+    run.LanguageIndex = chosen ? static_cast<int>(*chosen) : -1;
     // Without a selection this names "qz.lng", which normally does not exist: every text is
     // then empty but the built-in ones.
-    LoadLanguage(LanguageFilePath(run.SetupTempDir, combo.Text()));
+    LoadLanguage(LanguageFilePath(run.SetupTempDir, CurrentLanguageName(run)));
 }
 
 void LoadLanguage(const std::wstring& path) {
     RunState& run = Run();
     run.LanguageStrings = LoadLanguageDocument(path);
-    if (TForm1* form = run.Form) {
-        FormTexts texts = ReadFormTexts(run.LanguageStrings, ExpandVariables);
-        form->SetCaption(texts.caption);
-        form->ApplicationTitle = texts.caption;
-        form->LMainTitle.caption = texts.mainTitle;
-        form->LMainText.caption = texts.mainText;
-        form->Label9.caption = texts.publisher;
-        form->BtnBack.caption = texts.back;
-        form->BtnNext.caption = texts.next;
-        form->BtnCancel.caption = texts.cancel;
-    }
+    const FormTexts texts = ReadFormTexts(run.LanguageStrings, ExpandVariables);
+    WizardLook& look = run.Look;
+    look.caption = texts.caption;
+    look.applicationTitle = texts.caption;
+    look.mainTitle = texts.mainTitle;
+    look.mainText = texts.mainText;
+    look.publisher = texts.publisher;
+    look.backButton = texts.back;
+    look.nextButton = texts.next;
+    look.cancelButton = texts.cancel;
     UpdateAssociateCheckBox();
-}
-
-size_t LanguageCount() {
-    const TForm1* form = Run().Form;
-    return form ? form->ComboLng.items.size() : 0;
 }
 
 void UpdateAssociateCheckBox() {
     const RunState& run = Run();
-    if (!run.Form || !run.SetupConfig.SectionExists(L"Extensions")) return;
-    CheckBoxState& box = run.Form->CheckAssociate;
+    if (!run.Fields || !run.SetupConfig.SectionExists(L"Extensions")) return;
+    CheckBoxState box;
     box.caption = FormatAndExpand(LanguageText(L"AdditionalTasks", 6), ExtensionList(run.SetupConfig));
     box.visible = true;
     box.checked = true;
+    run.Fields->SetTaskCheck(TaskCheckBox::Associate, box);
 }
 
 std::wstring LanguageText(std::wstring_view section, int number) {

@@ -18,17 +18,14 @@ bool ApplyCustomFont();
 // End of the run: takes CustomFontFile out of the system's fonts again (once).
 void RemoveCustomFont();
 
-// Start-up: lists the languages into ComboLng, selects one by [Setup] DefaultLanguage or, with
+// Start-up: lists the languages into Run().Languages, selects one by [Setup] DefaultLanguage or, with
 // AutoDetectLanguage, by the system's language, and loads it. Without any language file the
 // run ends with error code 4.
 void SelectLanguage();
 
 // Replaces LanguageStrings by the file at `path` (encoding by byte-order mark, else ANSI) and
-// puts the form-wide texts on the form.
+// takes the form-wide texts into Run().Look.
 void LoadLanguage(const std::wstring& path);
-
-// How many languages the setup offers (the entries of ComboLng).
-size_t LanguageCount();
 
 // When the configuration has [Extensions]: the association check box gets its caption
 // ([AdditionalTasks] 6 with the list of extensions) and is shown ticked.

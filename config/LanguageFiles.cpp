@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
-#include "config/TextCodec.h"
+#include "core/text/TextCodec.h"
+#include "core/text/TextRules.h"
 #include "platform/FileIO.h"
+#include "platform/IniFile.h"
 
 namespace qz {
 
@@ -37,7 +39,7 @@ std::wstring LanguageFilePath(const std::wstring& folder, std::wstring_view name
 }
 
 IniDocument LoadLanguageDocument(const std::wstring& path) {
-    return IniDocument::Load(path, TextEncoding::Ansi);
+    return LoadIniFile(path, TextEncoding::Ansi);
 }
 
 std::optional<int32_t> ReadLanguageId(const std::wstring& path) {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "config/IniDocument.h"
+#include "core/ini/IniDocument.h"
 
 namespace qz {
 

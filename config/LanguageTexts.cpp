@@ -1,7 +1,8 @@
 #include "config/LanguageTexts.h"
 
-#include "config/EntryList.h"
-#include "config/TextCodec.h"
+#include "core/lists/EntryList.h"
+#include "core/text/TextCodec.h"
+#include "core/text/TextRules.h"
 
 namespace qz {
 namespace {

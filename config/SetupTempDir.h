@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "config/SetupLog.h"
+#include "run/SetupLog.h"
 
 namespace qz {
 

@@ -5,11 +5,11 @@
 #include <optional>
 #include <string>
 
-#include "app/EarlyStop.h"
-#include "app/RunState.h"
-#include "config/VariableEntry.h"
+#include "run/RunEnd.h"
+#include "run/RunState.h"
+#include "run/UserPrompts.h"
+#include "core/lists/VariableEntry.h"
 #include "config/Variables.h"
-#include "platform/Dialogs.h"
 #include "platform/RegistryKey.h"
 
 namespace qz {
@@ -73,10 +73,11 @@ void EvaluateVariableEntry(std::wstring_view text, int pass) {
     if (!value && pass == 2) {
         const SpecialDefault special = ClassifyDefault(defaultValue);
         if (special.action == DefaultAction::Message && !run.SilentMode)
-            ShowMessageBox(nullptr, special.text, run.AppNameVersion, MB_OK | MB_ICONINFORMATION);
+            Prompts().ShowMessage(special.text, run.AppNameVersion, MB_OK | MB_ICONINFORMATION, true);
         if (special.action == DefaultAction::Halt) {
-            if (!run.SilentMode) ShowMessageBox(nullptr, special.text, run.AppNameVersion, MB_OK | MB_ICONWARNING);
-            HaltSetup();
+            if (!run.SilentMode)
+                Prompts().ShowMessage(special.text, run.AppNameVersion, MB_OK | MB_ICONWARNING, true);
+            QuitSetup();
         }
     }
     run.UserVariables.push_back(entry->name + L"?" + value.value_or(defaultValue));

@@ -7,8 +7,11 @@
 #include <exception>
 #include <iterator>
 
-#include "app/RunState.h"
-#include "config/VariableText.h"
+#include "core/versions/Calendar.h"
+#include "platform/Clock.h"
+#include "run/Clock.h"
+#include "run/RunState.h"
+#include "core/variables/VariableText.h"
 #include "platform/RegistryKey.h"
 #include "platform/ShellFolders.h"
 
@@ -83,23 +86,6 @@ Value FieldText(std::wstring (WizardFields::*read)() const) {
     return (fields->*read)();
 }
 
-// Today in the user's short date format.
-std::wstring ShortDate() {
-    wchar_t text[128] = {};
-    GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, nullptr, nullptr, text, static_cast<int>(std::size(text)));
-    return text;
-}
-
-// Today as "yyyymmdd".
-std::wstring FormatDate() {
-    SYSTEMTIME now;
-    GetLocalTime(&now);
-    wchar_t text[16] = {};
-    std::swprintf(text, std::size(text), L"%04u%02u%02u", static_cast<unsigned>(now.wYear),
-                  static_cast<unsigned>(now.wMonth), static_cast<unsigned>(now.wDay));
-    return text;
-}
-
 std::wstring CommonDocuments() {
     return RegistryText(HKEY_LOCAL_MACHINE, kCommonShellFolders, L"Common Documents");
 }
@@ -152,7 +138,7 @@ constexpr Row kRows[] = {
     {L"<SupportLink>", []() -> Value { return SetupText(L"SupportLink"); }},
     {L"<UserName>", []() -> Value { return FieldText(&WizardFields::UserName); }},
     {L"<UserCompany>", []() -> Value { return FieldText(&WizardFields::UserCompany); }},
-    {L"<Date>", []() -> Value { return ShortDate(); }},
+    {L"<Date>", []() -> Value { return ShortDateText(LocalNow()); }},
     {L"<LocalAppData>", []() -> Value { return Folder(CSIDL_LOCAL_APPDATA); }},
     {L"<CommonAppData>", []() -> Value { return Folder(CSIDL_COMMON_APPDATA); }},
     {L"<CommonMyDocuments>", []() -> Value { return CommonDocuments(); }},
@@ -161,7 +147,7 @@ constexpr Row kRows[] = {
      }},
     {L"<AllUserProfile>", []() -> Value { return ParentFolderOf(Folder(CSIDL_COMMON_DESKTOPDIRECTORY)); }},
     {L"<CustomUserInfo>", []() -> Value { return FieldText(&WizardFields::CustomUserInfo); }},
-    {L"<Language>", []() -> Value { return FieldText(&WizardFields::LanguageName); }},
+    {L"<Language>", []() -> Value { return CurrentLanguageName(Run()); }},
     {L"<Lng>", []() -> Value { return Run().LanguageStrings.ReadString(L"Info", L"lng"); }},
     {L"<LngID>", []() -> Value { return Run().LanguageStrings.ReadString(L"Info", L"id"); }},
     {L"<SetupTempDir>", []() -> Value { return Run().SetupTempDir; }},
@@ -189,7 +175,7 @@ constexpr Row kRows[] = {
      }},
     {L"<CommonMusic>", []() -> Value { return RegistryText(HKEY_LOCAL_MACHINE, kCommonShellFolders, L"CommonMusic"); }},
     {L"<CommonDocuments>", []() -> Value { return CommonDocuments(); }},
-    {L"<FormatDate>", []() -> Value { return FormatDate(); }},
+    {L"<FormatDate>", []() -> Value { return DateText(LocalNow()); }},
     {L"<SetupFile>", []() -> Value { return LastComponentOf(Run().ExePath); }},
     {L"<MainExecutable>", []() -> Value { return Run().MainExecutable; }},
     {L"<Windows>", []() -> Value { return Run().WindowsName; }},

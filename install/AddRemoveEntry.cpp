@@ -4,14 +4,15 @@
 #include <cwchar>
 #include <optional>
 
-#include "app/RunState.h"
 #include "config/Language.h"
 #include "config/Variables.h"
+#include "core/versions/Calendar.h"
+#include "core/versions/Version.h"
 #include "install/InstallRecord.h"
-#include "platform/Dialogs.h"
 #include "platform/RegistryKey.h"
-#include "system/Version.h"
-#include "ui/Unit1.h"
+#include "run/Clock.h"
+#include "run/RunState.h"
+#include "run/UserPrompts.h"
 
 namespace qz {
 namespace {
@@ -32,15 +33,6 @@ DWORD EstimatedSize(const std::wstring& totalSize) {
     return kib > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<DWORD>(kib);
 }
 
-std::wstring TodayAsText() {
-    SYSTEMTIME now{};
-    GetLocalTime(&now);
-    wchar_t text[16];
-    std::swprintf(text, 16, L"%04u%02u%02u", static_cast<unsigned>(now.wYear),
-                  static_cast<unsigned>(now.wMonth), static_cast<unsigned>(now.wDay));
-    return text;
-}
-
 // The values of the table in their order; false at the first that cannot be written.
 bool WriteValues(RegistryKey& key) {
     const RunState& run = Run();
@@ -54,7 +46,7 @@ bool WriteValues(RegistryKey& key) {
            (run.MainExecutable.empty() || key.WriteString(L"DisplayIcon", run.MainExecutable)) &&
            key.WriteString(L"InstallLocation", installDir) &&
            key.WriteDword(L"EstimatedSize", EstimatedSize(setup(L"TotalSize"))) &&
-           key.WriteString(L"InstallDate", TodayAsText()) &&
+           key.WriteString(L"InstallDate", DateText(LocalNow())) &&
            key.WriteString(L"HelpLink", ExpandVariables(setup(L"SupportLink"))) &&
            key.WriteString(L"Publisher", setup(L"CompanyName")) &&
            key.WriteString(L"UninstallString", installDir + L"\\Uninstall.exe") &&
@@ -70,8 +62,7 @@ void ReportFailure(const std::wstring& keyText) {
     RunState& run = Run();
     run.Log.AddLogLine(L"Error creating registry key: " + keyText);
     if (!run.SilentMode)
-        ShowMessageBox(run.Form ? run.Form->Handle() : nullptr,
-                       FormattedLanguageText(L"Messages", 15, keyText), L"Setup", MB_OK | MB_ICONERROR);
+        Prompts().ShowMessage(FormattedLanguageText(L"Messages", 15, keyText), L"Setup", MB_OK | MB_ICONERROR);
     run.ErrorsOccurred = true;
 }
 

@@ -7,22 +7,22 @@
 #include <string_view>
 #include <utility>
 
-#include "app/EarlyStop.h"
-#include "app/RunState.h"
 #include "config/Language.h"
-#include "config/TextCodec.h"
 #include "config/Variables.h"
-#include "install/FileArchiveDecoder.h"
-#include "install/FileEntry.h"
+#include "core/lists/FileEntry.h"
+#include "core/text/TextRules.h"
+#include "core/zip/FileArchiveDecoder.h"
 #include "install/FileProgress.h"
-#include "install/InstallProgress.h"
 #include "install/InstallRecord.h"
 #include "install/PayloadReader.h"
-#include "platform/Dialogs.h"
 #include "platform/FileIO.h"
+#include "platform/SystemLibrary.h"
+#include "run/InstallProgress.h"
+#include "run/MessagePump.h"
+#include "run/RunEnd.h"
+#include "run/RunState.h"
+#include "run/UserPrompts.h"
 #include "system/FileVersion.h"
-#include "ui/OverwriteDialog.h"
-#include "ui/Unit1.h"
 
 namespace qz {
 namespace {
@@ -41,7 +41,7 @@ constexpr ULONGLONG kPumpIntervalMs = 10;
 constexpr wchar_t kCopyFailedText[] = L"Error creating file:<#>%s<#><#>Access is denied.";
 constexpr wchar_t kCopyName[] = L"qzfile.dat";
 
-class MessagePump {
+class ThrottledPump {
 public:
     void IfDue() {
         const ULONGLONG now = GetTickCount64();
@@ -59,14 +59,8 @@ private:
     ULONGLONG last_ = GetTickCount64();
 };
 
-// Boxes of the file phase have the form as owner while it is on screen.
-HWND OwnerWindow() {
-    const RunState& run = Run();
-    return run.Form && !run.SilentMode ? run.Form->Handle() : nullptr;
-}
-
 int AskAbortRetryIgnore(const std::wstring& text) {
-    return ShowMessageBox(OwnerWindow(), text, L"Setup", MB_ABORTRETRYIGNORE | MB_ICONERROR | MB_DEFBUTTON2);
+    return Prompts().ShowMessage(text, L"Setup", MB_ABORTRETRYIGNORE | MB_ICONERROR | MB_DEFBUTTON2);
 }
 
 bool IsLibrary(const std::wstring& path) {
@@ -109,8 +103,9 @@ private:
     std::wstring path_;
 };
 
-// A name beside `destination` for the new file until the old one is replaced: on the same
-// volume, so that the replacement is a rename that cannot run out of space half-way.
+// A name beside `destination` for the new file until it is complete and verified: on the same
+// volume, so that putting it in place is a rename that cannot run out of space half-way, and a
+// run that is killed never leaves a truncated file under the installed name.
 bool CreateBeside(const std::wstring& destination, PartialFile& file, std::wstring& path) {
     for (int n = 0; n < 100; ++n) {
         path = destination + L".qz" + std::to_wstring(n) + L"~";
@@ -155,11 +150,11 @@ private:
     std::wstring knownFolder_;  // a folder this phase found or made, so it exists
     int overwriteForAll_ = 0;  // 0 none, 1 Yes to All, 3 No to All
     int shownPosition_ = -1;
-    MessagePump pump_;
+    ThrottledPump pump_;
 };
 
 EntryEnd FilePhase::Skip(const Entry& entry, bool cancelOthers) {
-    Run().ArchiveOffset += static_cast<int32_t>(entry.fields.archiveSize);
+    Run().ArchiveOffset += entry.fields.archiveSize;
     if (cancelOthers) CancelOtherEntriesFor(entry.destination);
     return EntryEnd::Next;
 }
@@ -191,8 +186,8 @@ bool FilePhase::CreateFolders(const Entry& entry) {
         if (!CreateDir(folder)) {
             run.Log.AddLogLine(L"Error creating folder: " + folder);
             if (!run.SilentMode)
-                ShowMessageBox(OwnerWindow(), FormattedLanguageText(L"Messages", 13, folder), L"Setup",
-                               MB_OK | MB_ICONERROR);
+                Prompts().ShowMessage(FormattedLanguageText(L"Messages", 13, folder), L"Setup",
+                                      MB_OK | MB_ICONERROR);
             return false;
         }
         if (run.UninstallEnabled && entry.fields.uninstall) AddToInstallRecord(L"Folders", folder);
@@ -203,7 +198,7 @@ bool FilePhase::CreateFolders(const Entry& entry) {
 
 CopyResult FilePhase::Unpack(const Entry& entry, PartialFile& target, bool keepCopy) {
     RunState& run = Run();
-    const uint64_t offset = static_cast<uint64_t>(static_cast<uint32_t>(run.ArchiveOffset));
+    const uint64_t offset = run.ArchiveOffset;
     const uint64_t size = entry.fields.archiveSize;
     pump_.IfDue();
 
@@ -253,20 +248,25 @@ CopyResult FilePhase::Unpack(const Entry& entry, PartialFile& target, bool keepC
     return CopyResult::Done;
 }
 
-// Steps that replace an installed file by the new one written beside it (`staged`); nullopt
-// once the new file is in place, else how the entry ended.
+// Puts the new file written beside the destination (`staged`) in place; nullopt once it is
+// there, else how the entry ended.
 std::optional<EntryEnd> FilePhase::MoveIntoPlace(const Entry& entry, const std::wstring& staged,
                                                  int mode, bool deleteFirst) {
     RunState& run = Run();
     const std::wstring& destination = entry.destination;
-    if (deleteFirst) DeleteFileAt(destination);  // a failure shows at the move
+    // Deleted only now that the new file is complete: a failed write never costs the installed
+    // file. A failed deletion is ignored here and shows at the move.
+    if (deleteFirst) DeleteFileAt(destination);
 
-    if (mode == kOverwriteIfNewer && FileExists(destination) && !IsNewerFile(staged, destination)) {
-        DeleteFileAt(staged);
-        return Skip(entry, true);
+    if (mode == kOverwriteIfNewer && FileExists(destination)) {
+        if (!IsNewerFile(staged, destination)) {
+            DeleteFileAt(staged);
+            return Skip(entry, true);
+        }
+        DeleteFileAt(destination);
     }
 
-    // Still there, most likely in use: a library is asked to let go of its registration.
+    // Still there, so most likely in use: a library is asked to let go of its registration.
     if (FileExists(destination) && IsLibrary(destination)) {
         UnregisterServerLibrary(destination);
         Sleep(300);
@@ -274,7 +274,6 @@ std::optional<EntryEnd> FilePhase::MoveIntoPlace(const Entry& entry, const std::
     }
 
     for (;;) {
-        // One rename that replaces the installed file: it is never gone without the new one.
         if (ReplaceFileWith(staged, destination)) return std::nullopt;
         pump_.IfDue();
         run.Log.AddLogLine(L"Error file: " + destination);
@@ -300,8 +299,7 @@ EntryEnd FilePhase::Install(int index) {
         case FileEntryStatus::WrongFieldCount: return EntryEnd::EndProcedure;
         case FileEntryStatus::Corrupt:
             // No caption: the system's own for an error box.
-            if (!run.SilentMode)
-                MessageBoxW(OwnerWindow(), L"The setup file is corrupted.", nullptr, MB_OK | MB_ICONERROR);
+            if (!run.SilentMode) Prompts().ShowMessage(L"The setup file is corrupted.", L"", MB_OK | MB_ICONERROR);
             return EntryEnd::Abort;
         case FileEntryStatus::Ok: break;
     }
@@ -317,15 +315,15 @@ EntryEnd FilePhase::Install(int index) {
         if (run.SilentMode && mode == kOverwriteAsk) mode = kOverwriteAlways;
         if (overwriteForAll_ == 0 && mode == kOverwriteAsk) {
             const std::wstring question = FormattedLanguageText(L"Messages", 12, destination);
-            switch (AskOverwrite(OwnerWindow(), question, L"Setup")) {
+            switch (Prompts().AskOverwrite(question, L"Setup")) {
                 case OverwriteAnswer::Yes: mode = kOverwriteAlways; break;
                 case OverwriteAnswer::No: mode = kOverwriteNever; break;
                 case OverwriteAnswer::YesToAll: mode = kOverwriteAlways, overwriteForAll_ = 1; break;
                 case OverwriteAnswer::NoToAll: mode = kOverwriteNever, overwriteForAll_ = 3; break;
                 case OverwriteAnswer::Closed:
-                    // On the installing page closing the form asks whether to abort.
-                    if (run.Form) SendMessageW(run.Form->Handle(), WM_CLOSE, 0, 0);
-                    if (run.AbortRequested) return EntryEnd::Abort;
+                    // Closing the question means closing the wizard: the user is asked whether
+                    // to abort; if not, the file is passed by and its registrations stay.
+                    if (Prompts().ConfirmAbortInstallation()) return EntryEnd::Abort;
                     return Skip(entry, false);
             }
         }
@@ -335,20 +333,16 @@ EntryEnd FilePhase::Install(int index) {
 
     if (!CreateFolders(entry)) return EntryEnd::Abort;
 
-    // A new file is written in place; a replacement beside the file it replaces.
+    // Every file is written beside its destination and renamed into place once complete.
     for (;;) {
         PartialFile target;
-        std::wstring targetPath = destination;
-        const bool replacing = FileExists(destination);
-        const bool created =
-            replacing ? CreateBeside(destination, target, targetPath) : target.CreateNew(destination);
-        const bool keepCopy = mode == kOverwriteIfNewer && replacing;
-        CopyResult result = created ? Unpack(entry, target, keepCopy) : CopyResult::TargetUnwritable;
+        std::wstring staged;
+        const bool keepCopy = mode == kOverwriteIfNewer && FileExists(destination);
+        CopyResult result =
+            CreateBeside(destination, target, staged) ? Unpack(entry, target, keepCopy) : CopyResult::TargetUnwritable;
         if (result == CopyResult::Done && !target.Complete()) result = CopyResult::TargetUnwritable;
         if (result == CopyResult::Done) {
-            if (replacing)
-                if (std::optional<EntryEnd> end = MoveIntoPlace(entry, targetPath, mode, deleteFirst))
-                    return *end;
+            if (std::optional<EntryEnd> end = MoveIntoPlace(entry, staged, mode, deleteFirst)) return *end;
             break;
         }
         target.Discard();
@@ -369,7 +363,7 @@ EntryEnd FilePhase::Install(int index) {
         }
     }
 
-    run.ArchiveOffset += static_cast<int32_t>(entry.fields.archiveSize);
+    run.ArchiveOffset += entry.fields.archiveSize;
     pump_.IfDue();
     if (run.UninstallEnabled && entry.fields.uninstall) AddToInstallRecord(L"Files", destination);
     return EntryEnd::Next;
@@ -379,13 +373,11 @@ EntryEnd FilePhase::Install(int index) {
 
 void UnregisterServerLibrary(const std::wstring& path) {
     if (!FileExists(path)) return;
-    HMODULE library = LoadLibraryW(path.c_str());
-    if (!library) return;
+    // The product's own library, by its full path: the one thing this engine loads from
+    // outside the system folder, because unregistering it is the point.
+    const ModuleHandle library(LoadLibraryW(path.c_str()));
     using UnregisterFn = HRESULT(STDAPICALLTYPE*)();
-    auto unregister = reinterpret_cast<UnregisterFn>(
-        reinterpret_cast<void (*)()>(GetProcAddress(library, "DllUnregisterServer")));
-    if (unregister) unregister();
-    FreeLibrary(library);
+    if (auto unregister = ProcAddress<UnregisterFn>(library.Get(), "DllUnregisterServer")) unregister();
 }
 
 void CancelOtherEntriesFor(const std::wstring& path) {
@@ -395,16 +387,6 @@ void CancelOtherEntriesFor(const std::wstring& path) {
         const std::wstring entry = UpperCase(ExpandVariables(config.ReadString(L"Others", key)));
         if (entry.find(upperPath) != std::wstring::npos) config.WriteString(L"Others", key, L"");
     }
-}
-
-void AbortInstallation() {
-    RunState& run = Run();
-    run.SetupConfig = IniDocument();
-    run.LanguageStrings = IniDocument();
-    run.InstallRecord = InstallRecordDocument{};
-    run.UserVariables.clear();
-    CleanupSetupTempDir();
-    EndProcess(1);
 }
 
 bool InstallFiles() {

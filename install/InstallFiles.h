@@ -20,8 +20,4 @@ void UnregisterServerLibrary(const std::wstring& path);
 // expanded text names the path (upper case compared), so that it is not registered either.
 void CancelOtherEntriesFor(const std::wstring& path);
 
-// The fatal end of an installation: documents released, temporary folder cleaned up, exit code
-// 1. What was installed stays; no record is written.
-[[noreturn]] void AbortInstallation();
-
 }  // namespace qz

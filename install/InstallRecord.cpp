@@ -2,11 +2,12 @@
 
 #include <windows.h>
 
-#include "app/RunState.h"
+#include "run/RunState.h"
 #include "config/Language.h"
 #include "config/Variables.h"
 #include "platform/FileIO.h"
-#include "ui/Unit1.h"
+#include "platform/IniFile.h"
+#include "run/MessagePump.h"
 
 namespace qz {
 namespace {
@@ -67,7 +68,7 @@ void OpenInstallRecord() {
     if (CopyRecordToContinue()) {
         ProcessMessages();
         // Without a byte-order mark the earlier record is in the ANSI code page, and stays so.
-        run.InstallRecord = InstallRecordDocument::Continue(IniDocument::Load(WorkingRecordPath(), TextEncoding::Ansi));
+        run.InstallRecord = InstallRecordDocument::Continue(LoadIniFile(WorkingRecordPath(), TextEncoding::Ansi));
         return;
     }
     run.InstallRecord = InstallRecordDocument{};
@@ -89,7 +90,7 @@ void AddToInstallRecord(std::wstring_view section, std::wstring_view value) {
 void SaveInstallRecord() {
     RunState& run = Run();
     const std::wstring working = WorkingRecordPath();
-    const bool saved = run.InstallRecord.Document.Save(working);
+    const bool saved = SaveIniFile(run.InstallRecord.Document, working);
     run.InstallRecord = InstallRecordDocument{};
     if (!run.UninstallEnabled || !saved) return;
     // Copied beside the installed record first, so that a full disk leaves the old one whole.

@@ -2,15 +2,15 @@
 
 #include <windows.h>
 
-#include "app/RunState.h"
 #include "config/Language.h"
 #include "config/Variables.h"
 #include "install/AddRemoveEntry.h"
 #include "install/InstallFiles.h"
-#include "install/InstallProgress.h"
 #include "install/InstallRecord.h"
-#include "system/SystemInfo.h"
-#include "ui/Unit1.h"
+#include "platform/FsRedirection.h"
+#include "run/InstallProgress.h"
+#include "run/MessagePump.h"
+#include "run/RunState.h"
 
 namespace qz {
 namespace {
@@ -26,8 +26,7 @@ std::wstring TrimmedFolder(std::wstring folder) {
 }
 
 bool AssociationsChosen() {
-    const TForm1* form = Run().Form;
-    return form && form->CheckAssociate.visible && form->CheckAssociate.checked;
+    return Run().Fields->TaskCheck(TaskCheckBox::Associate).Chosen();
 }
 
 // Tells running programs that the environment changed; the answer does not matter.
@@ -58,103 +57,114 @@ UpdaterSettingEntries MakeUpdaterSettingEntries() {
     return entries;
 }
 
-void RunInstallation() {
-    RunState& run = Run();
-    const IniDocument& config = run.SetupConfig;
-    WizardFields& fields = *run.Fields;
+namespace {
 
-    // 1.
+// Resets the run's flags, fixes the folder, shows the page's start and opens the record.
+void PrepareInstallation(RunState& run) {
     run.AbortRequested = false;
     run.ErrorsOccurred = false;
-
-    // 2. From here on this is "<InstallDir>".
-    fields.SetInstallDir(TrimmedFolder(fields.InstallDir()));
-
-    // 3. The folder may have changed since start-up.
-    run.MainExecutable = ExpandVariables(config.ReadString(L"Setup", L"MainExecutable"));
-
-    // 4.
+    // From here on this is "<InstallDir>".
+    run.Fields->SetInstallDir(TrimmedFolder(run.Fields->InstallDir()));
+    // The folder may have changed since start-up.
+    run.MainExecutable = ExpandVariables(run.SetupConfig.ReadString(L"Setup", L"MainExecutable"));
     ShowInstallPosition(0);
     ShowInstallTask(LanguageText(L"Install", 2));
-
-    // 5.
     OpenInstallRecord();
     WriteRecordHeader();
+}
 
-    // 6. A 64-bit product is installed into the real system folders.
-    if (run.Setup64Bit) DisableFsRedirection();
-
-    // 7.
-    ProcessMessages();
-    if (!InstallFiles()) {
-        // A malformed [Files] entry: nothing more, no record.
-        if (run.Setup64Bit) RevertFsRedirection();
-        return;
-    }
-
-    // 8. A new installation lists its own record; an update's record lists it already.
-    if (run.UninstallEnabled && fields.InstallDirEnabled())
-        AddToInstallRecord(L"Files", fields.InstallDir() + L"\\Uninstall.ini");
-
-    // 9. Shortcuts: CreateShortcutEntry for every entry of [Shortcuts] joins here (the
-    // additional-tasks choices are applied inside it).
+void ShortcutPhase() {
+    // CreateShortcutEntry for every entry of [Shortcuts] joins here (the additional-tasks
+    // choices are applied inside it).
     ShowInstallTask(LanguageText(L"Install", 3));
     ShowInstallFile(L"");
+}
 
-    // 10. File associations, when the check box is shown and ticked: CreateAssociation for every
-    // entry of [Extensions] joins here.
-    if (AssociationsChosen()) {
-        ShowInstallTask(LanguageText(L"Install", 6));
-        ShowInstallFile(L"");
-    }
+void AssociationPhase() {
+    // Only when the check box is shown and ticked: CreateAssociation for every entry of
+    // [Extensions] joins here.
+    if (!AssociationsChosen()) return;
+    ShowInstallTask(LanguageText(L"Install", 6));
+    ShowInstallFile(L"");
+}
 
-    // 11. Registry entries: a confirmed Cancel skips the rest of them.
+void RegistryPhase(const RunState& run) {
     ShowInstallTask(LanguageText(L"Install", 4));
-    for ([[maybe_unused]] const std::wstring& key : config.Keys(L"Registry")) {
+    for ([[maybe_unused]] const std::wstring& key : run.SetupConfig.Keys(L"Registry")) {
+        // A confirmed Cancel skips the rest of the entries.
         if (run.AbortRequested) break;
         // WriteRegistryEntry(config.ReadString(L"Registry", key)) joins here.
     }
     ShowInstallFile(L"");
+}
 
-    // 12. INI edits: WriteIniEntry for every entry of [INI] joins here. Then the updater's
-    // settings go through the same two actions.
+void IniPhase(const RunState& run) {
+    // WriteIniEntry for every entry of [INI] joins here. Then the updater's settings go
+    // through the same two actions.
     ShowInstallTask(LanguageText(L"Install", 5));
-    if (config.ReadBool(L"Setup", L"AutoCheckUpdate", false)) {
+    if (run.SetupConfig.ReadBool(L"Setup", L"AutoCheckUpdate", false)) {
         [[maybe_unused]] const UpdaterSettingEntries updater = MakeUpdaterSettingEntries();
         // WriteRegistryEntry(updater.registryEntry), then WriteIniEntry for each of
         // updater.iniEntries, join here.
     }
     ShowInstallFile(L"");
+}
 
-    // 13. Environment variables: SetEnvironmentEntry for every entry of [Environments] joins
-    // here; then running programs are told.
+void EnvironmentPhase(const RunState& run) {
+    // SetEnvironmentEntry for every entry of [Environments] joins here; then running programs
+    // are told.
     ShowInstallTask(LanguageText(L"Install", 4));
-    if (!config.Keys(L"Environments").empty()) BroadcastEnvironmentChange();
+    if (!run.SetupConfig.Keys(L"Environments").empty()) BroadcastEnvironmentChange();
     ShowInstallFile(L"");
+}
 
-    // 14. System registrations: ProcessOtherEntry for every entry of [Others] joins here (the
-    // file phase has blanked the entries of files it did not install). Then the commands:
-    // RunCommand with timing 3 for every entry of [Commands].
+void RegistrationAndCommandPhase() {
+    // ProcessOtherEntry for every entry of [Others] joins here (the file phase has blanked the
+    // entries of files it did not install). Then RunCommand with timing 3 for every entry of
+    // [Commands].
     ShowInstallTask(LanguageText(L"Install", 10));
     ProcessMessages();
     ShowInstallFile(L"");
+}
 
-    // 15.
-    if (run.Setup64Bit) RevertFsRedirection();
+// The phases that change the machine, in their fixed order. False when a malformed [Files]
+// entry ended the installation procedure.
+bool RunPhases(RunState& run) {
+    // A 64-bit product is installed into the real system folders.
+    const FsRedirectionOff redirection(run.Setup64Bit);
+    ProcessMessages();
+    if (!InstallFiles()) return false;
+    // A new installation lists its own record; an update's record lists it already.
+    if (run.UninstallEnabled && run.Fields->InstallDirEnabled())
+        AddToInstallRecord(L"Files", run.Fields->InstallDir() + L"\\Uninstall.ini");
+    ShortcutPhase();
+    AssociationPhase();
+    RegistryPhase(run);
+    IniPhase(run);
+    EnvironmentPhase(run);
+    RegistrationAndCommandPhase();
+    return true;
+}
 
-    // 16.
+// The page's end, the Add/Remove Programs entry and the record.
+void FinishInstallation(const RunState& run) {
     ShowInstallPosition(100);
     ShowInstallTask(LanguageText(L"Install", 10));
     ProcessMessages();
-
-    // 17.
-    if (run.UninstallEnabled && config.ReadBool(L"Setup", L"ShowAddRemove", false)) WriteAddRemoveEntry();
-
-    // 18.
+    if (run.UninstallEnabled && run.SetupConfig.ReadBool(L"Setup", L"ShowAddRemove", false))
+        WriteAddRemoveEntry();
     SaveInstallRecord();
-
-    // 19.
     ProcessMessages();
+}
+
+}  // namespace
+
+void RunInstallation() {
+    RunState& run = Run();
+    PrepareInstallation(run);
+    // A malformed [Files] entry: nothing more, no record.
+    if (!RunPhases(run)) return;
+    FinishInstallation(run);
 }
 
 }  // namespace qz

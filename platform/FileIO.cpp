@@ -1,12 +1,14 @@
 #include "platform/FileIO.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
-#include "config/TextCodec.h"
+#include "core/text/TextCodec.h"
 
 #ifdef _WIN32
 #include <windows.h>
+
 #else
 #include <dirent.h>
 #include <fcntl.h>
@@ -186,16 +188,19 @@ bool ReplaceFileWith(const std::wstring& from, const std::wstring& to) {
 }
 
 std::vector<DirEntry> ListDirectory(const std::wstring& path) {
+    struct FindCloser {
+        void operator()(HANDLE h) const { FindClose(h); }
+    };
     std::vector<DirEntry> out;
     WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileW(JoinPath(path, L"*").c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE) return out;
+    HANDLE first = FindFirstFileW(JoinPath(path, L"*").c_str(), &fd);
+    if (first == INVALID_HANDLE_VALUE) return out;
+    const std::unique_ptr<void, FindCloser> search(first);
     do {
         std::wstring name = fd.cFileName;
         if (name == L"." || name == L"..") continue;
         out.push_back({name, (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
-    } while (FindNextFileW(h, &fd));
-    FindClose(h);
+    } while (FindNextFileW(search.get(), &fd));
     return out;
 }
 
@@ -369,11 +374,6 @@ std::optional<int64_t> FileModificationTime(const std::wstring& path) {
 }
 
 #endif
-
-bool InFile::ReadExactAt(uint64_t offset, void* buffer, size_t size) const {
-    auto got = ReadAt(offset, buffer, size);
-    return got && *got == size;
-}
 
 bool ForceDirectories(const std::wstring& path) {
     if (path.empty()) return false;

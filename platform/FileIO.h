@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/io/ByteSource.h"
+
 namespace qz {
 
 #ifdef _WIN32
@@ -23,7 +25,7 @@ std::wstring ExtractFileDir(std::wstring_view path);
 std::wstring ExtractFileName(std::wstring_view path);
 
 // Read-only file with positioned reads.
-class InFile {
+class InFile final : public ByteSource {
 public:
     InFile() = default;
     explicit InFile(const std::wstring& path) { Open(path); }
@@ -36,12 +38,9 @@ public:
     bool Open(const std::wstring& path);
     bool IsOpen() const;
     void Close();
-    std::optional<uint64_t> Size() const;
-    // Reads up to `size` bytes at `offset`; returns the count read (short at the end of the
-    // file), or nullopt on a read error.
-    std::optional<size_t> ReadAt(uint64_t offset, void* buffer, size_t size) const;
-    // Reads exactly `size` bytes or fails.
-    bool ReadExactAt(uint64_t offset, void* buffer, size_t size) const;
+    std::optional<uint64_t> Size() const override;
+    // Short at the end of the file.
+    std::optional<size_t> ReadAt(uint64_t offset, void* buffer, size_t size) const override;
 
 private:
 #ifdef _WIN32

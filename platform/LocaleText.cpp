@@ -1,5 +1,6 @@
 // The locale-dependent parts of the text codecs: the ANSI code page and upper case.
-#include "config/TextCodec.h"
+#include "core/text/TextCodec.h"
+#include "core/text/TextRules.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -16,8 +16,6 @@ using GetSystemWow64DirectoryWFn = UINT(WINAPI*)(LPWSTR, UINT);
 constexpr DWORD LOAD_LIBRARY_SEARCH_SYSTEM32 = 0x00000800;
 #endif
 
-HMODULE Kernel32() { return GetModuleHandleW(L"kernel32.dll"); }
-
 std::wstring FolderFrom(UINT (*query)(LPWSTR, UINT)) {
     std::wstring folder(MAX_PATH, L'\0');
     UINT length = query(folder.data(), static_cast<UINT>(folder.size()));
@@ -30,6 +28,8 @@ std::wstring FolderFrom(UINT (*query)(LPWSTR, UINT)) {
 }
 
 }  // namespace
+
+HMODULE Kernel32() { return GetModuleHandleW(L"kernel32.dll"); }
 
 DllSearchRestriction RestrictDllSearchToSystem() {
     auto setDefault =

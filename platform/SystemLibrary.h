@@ -22,6 +22,9 @@ DllSearchRestriction RestrictDllSearchToSystem();
 // is SysWOW64 by its real name, so that loads also work while file-system redirection is off.
 std::wstring SystemLibraryFolder();
 
+// kernel32, which every process has loaded: for entry points that older Windows lack.
+HMODULE Kernel32();
+
 // A loaded DLL, freed with its owner.
 class ModuleHandle {
 public:

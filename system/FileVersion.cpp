@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/RunState.h"
+#include "run/RunState.h"
 #include "platform/SystemLibrary.h"
-#include "platform/ZipReader.h"
+#include "platform/ZipFile.h"
 
 namespace qz {
 
@@ -39,9 +39,9 @@ const VersionApi& Api() {
 LocalDateTime ArchiveEntryDate() {
     const std::wstring& tempDir = Run().SetupTempDir;
     if (tempDir.empty()) return 0;
-    ZipReader archive;
+    ZipFile archive;
     uint16_t dosDate = 0, dosTime = 0;
-    if (!archive.Open(tempDir + L"\\qzfile.dat") || !archive.EntryDateTime(0, dosDate, dosTime))
+    if (!archive.Open(tempDir + L"\\qzfile.dat") || !archive.Reader().EntryDateTime(0, dosDate, dosTime))
         return 0;
     return DosDateTimeToLocal(dosDate, dosTime);
 }

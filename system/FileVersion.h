@@ -3,7 +3,8 @@
 #pragma once
 #include <string>
 
-#include "system/Version.h"
+#include "core/versions/Calendar.h"
+#include "core/versions/Version.h"
 
 namespace qz {
 

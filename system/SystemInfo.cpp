@@ -8,7 +8,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "config/TextCodec.h"
+#include "core/text/TextCodec.h"
+#include "core/text/TextRules.h"
 #include "platform/FileIO.h"
 #include "platform/RegistryKey.h"
 #include "platform/SystemLibrary.h"
@@ -23,8 +24,6 @@ struct HandleCloser {
     }
 };
 using UniqueHandle = std::unique_ptr<void, HandleCloser>;
-
-HMODULE Kernel32() { return GetModuleHandleW(L"kernel32.dll"); }
 
 std::optional<OSVERSIONINFOW> ReportedVersion() {
     OSVERSIONINFOW version{};
@@ -225,30 +224,6 @@ bool IsConnectedState() {
         ProcAddress<InternetGetConnectedStateFn>(wininet.Get(), "InternetGetConnectedState");
     DWORD flags = 0;
     return connectedState && connectedState(&flags, 0);
-}
-
-namespace {
-
-using Wow64DisableFn = BOOL(WINAPI*)(PVOID*);
-using Wow64RevertFn = BOOL(WINAPI*)(PVOID);
-
-// The redirection state saved by the last disable, and the two entry points it found.
-PVOID g_savedRedirection = nullptr;
-Wow64DisableFn g_disableRedirection = nullptr;
-Wow64RevertFn g_revertRedirection = nullptr;
-
-}  // namespace
-
-void DisableFsRedirection() {
-    g_savedRedirection = nullptr;
-    g_disableRedirection =
-        ProcAddress<Wow64DisableFn>(Kernel32(), "Wow64DisableWow64FsRedirection");
-    g_revertRedirection = ProcAddress<Wow64RevertFn>(Kernel32(), "Wow64RevertWow64FsRedirection");
-    if (g_disableRedirection) g_disableRedirection(&g_savedRedirection);
-}
-
-void RevertFsRedirection() {
-    if (g_revertRedirection) g_revertRedirection(g_savedRedirection);
 }
 
 }  // namespace qz

@@ -73,9 +73,4 @@ bool HasInternetConnection();
 // WinInet's own idea of whether the machine is connected.
 bool IsConnectedState();
 
-// Switch WOW64 file-system redirection off and back on for this thread. Every error is
-// ignored, so both do nothing where there is no WOW64. Each disable is paired with a revert.
-void DisableFsRedirection();
-void RevertFsRedirection();
-
 }  // namespace qz

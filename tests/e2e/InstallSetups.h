@@ -11,9 +11,10 @@
 #include "TestSetups.h"
 #include "WineHarness.h"
 #include "builder/PayloadWriter.h"
-#include "config/IniDocument.h"
-#include "config/TextCodec.h"
+#include "core/ini/IniDocument.h"
+#include "core/text/TextCodec.h"
 #include "platform/FileIO.h"
+#include "platform/IniFile.h"
 
 namespace qz::e2e {
 
@@ -67,7 +68,7 @@ inline std::filesystem::path ComposeSetup(const std::filesystem::path& path, con
 
 // The record "Uninstall.ini" of an installation folder; empty when there is none.
 inline IniDocument InstalledRecord(const std::filesystem::path& folder) {
-    return IniDocument::Load((folder / "Uninstall.ini").wstring(), TextEncoding::Utf8);
+    return LoadIniFile((folder / "Uninstall.ini").wstring(), TextEncoding::Utf8);
 }
 
 // The values of a record section in key order.

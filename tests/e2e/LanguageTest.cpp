@@ -7,7 +7,7 @@
 #include "../win/LanguageTestFont.h"
 #include "TestSetups.h"
 #include "WineHarness.h"
-#include "config/TextCodec.h"
+#include "core/text/TextCodec.h"
 
 namespace fs = std::filesystem;
 using namespace qz::e2e;

@@ -7,7 +7,7 @@
 #include "WineHarness.h"
 #include "builder/PayloadWriter.h"
 #include "builder/Project.h"
-#include "config/TextCodec.h"
+#include "core/text/TextCodec.h"
 
 namespace qz::e2e {
 

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "TestFolder.h"
-#include "app/Payload.h"
+#include "core/payload/PayloadTrailer.h"
 #include "builder/FileArchiveBatch.h"
 #include "builder/PayloadWriter.h"
 #include "builder/Project.h"
-#include "config/EntryList.h"
-#include "config/IniDocument.h"
-#include "platform/ZipReader.h"
+#include "core/lists/EntryList.h"
+#include "core/ini/IniDocument.h"
+#include "platform/ZipFile.h"
 
 using qz::build::BuildOptions;
 using qz::build::Diagnostics;
@@ -109,11 +109,11 @@ protected:
         const std::string bytes = Read(output);
         qz::WriteWholeFile(Path("header.zip"), bytes.substr(trailer->offset - trailer->headerSize,
                                                             trailer->headerSize));
-        qz::ZipReader zip;
+        qz::ZipFile zip;
         EXPECT_TRUE(zip.Open(Path("header.zip")));
         if (entryNames)
-            for (const auto& e : zip.Entries()) entryNames->push_back(e.name);
-        headerConfigBytes_ = zip.ReadEntryToMemory(0).value_or("");
+            for (const auto& e : zip.Reader().Entries()) entryNames->push_back(e.name);
+        headerConfigBytes_ = zip.Reader().ReadEntryToMemory(0).value_or("");
         return qz::IniDocument::FromBytes(headerConfigBytes_, qz::TextEncoding::Utf8);
     }
 
@@ -190,12 +190,12 @@ TEST_F(Builder, ArchivesLieWhereTheConfigurationSays) {
         EXPECT_EQ(layout->archiveSizes[i], size);
 
         ASSERT_TRUE(qz::WriteWholeFile(Path("archive.zip"), setup.substr(offset, size)));
-        qz::ZipReader zip;
+        qz::ZipFile zip;
         ASSERT_TRUE(zip.Open(Path("archive.zip")));
-        ASSERT_EQ(zip.Entries().size(), 1u);
-        EXPECT_EQ(zip.Entries()[0].name, L"0.dat");
+        ASSERT_EQ(zip.Reader().Entries().size(), 1u);
+        EXPECT_EQ(zip.Reader().Entries()[0].name, L"0.dat");
         const std::string source = Read(expected[i].source);
-        EXPECT_EQ(zip.ReadEntryToMemory(0), source);
+        EXPECT_EQ(zip.Reader().ReadEntryToMemory(0), source);
         offset += size;
         totalSize += source.size();
     }

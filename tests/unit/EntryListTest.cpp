@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "config/EntryList.h"
+#include "core/lists/EntryList.h"
 
 using Fields = std::vector<std::wstring>;
 

@@ -1,4 +1,4 @@
-#include "install/FileArchiveDecoder.h"
+#include "core/zip/FileArchiveDecoder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "install/FileEntry.h"
+#include "core/lists/FileEntry.h"
 
 #include <gtest/gtest.h>
 
-#include "config/TextCodec.h"
+#include "core/text/TextCodec.h"
 
 namespace {
 

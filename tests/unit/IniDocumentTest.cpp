@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "config/IniDocument.h"
+#include "core/ini/IniDocument.h"
 
 using qz::IniDocument;
 using qz::TextEncoding;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "config/TextCodec.h"
+#include "core/text/TextCodec.h"
 
 namespace {
 

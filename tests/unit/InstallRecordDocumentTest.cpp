@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "install/InstallRecordDocument.h"
+#include "run/InstallRecordDocument.h"
 #include "tests/fixtures/IniSection.h"
 
 using qz::IniDocument;

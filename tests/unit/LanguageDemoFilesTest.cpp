@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "config/LanguageFiles.h"
-#include "config/TextCodec.h"
+#include "core/text/TextCodec.h"
+#include "core/text/TextRules.h"
 #include "platform/FileIO.h"
 
 namespace fs = std::filesystem;

@@ -4,7 +4,8 @@
 
 #include "TestFolder.h"
 #include "TestZip.h"
-#include "app/Payload.h"
+#include "app/HeaderArchive.h"
+#include "core/payload/PayloadTrailer.h"
 
 using qztest::TestFolder;
 

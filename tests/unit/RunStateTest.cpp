@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/RunState.h"
+#include "run/RunState.h"
 
 TEST(RunState, PerUserFromInstallLevel) {
     struct Case { int level; bool admin; bool perUser; };
@@ -15,10 +15,12 @@ TEST(RunState, PageEnabledByDialogKeysAndLanguageCount) {
     run.SetupConfig = qz::IniDocument::Parse(
         L"[Setup]\nDialogWelcome=1\nDialogLicense=0\nDialogReadme=True\nDialogUserInfo=2\n"
         L"DialogReady=1\nDialogFinish=1\n");
-    qz::SetPageEnabled(run, 1);
+    run.Languages = {L"English"};
+    qz::SetPageEnabled(run);
     //                     unused, lang,  welcome, license, readme, user, folder, tasks, ready, installing, finish
     const std::array<bool, 11> single{false, false, true, false, false, true, false, false, true, true, true};
     EXPECT_EQ(run.PageEnabled, single);
-    qz::SetPageEnabled(run, 2);
+    run.Languages.push_back(L"Deutsch");
+    qz::SetPageEnabled(run);
     EXPECT_TRUE(run.PageEnabled[1]);
 }

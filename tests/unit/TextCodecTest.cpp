@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "config/TextCodec.h"
+#include "core/text/TextCodec.h"
+#include "core/text/TextRules.h"
 
 TEST(TextCodec, Utf8RoundTripAndInvalidBytes) {
     const std::wstring text = L"A\u00E9\u20AC\U0001F600";

@@ -1,4 +1,4 @@
-#include "config/VariableEntry.h"
+#include "core/lists/VariableEntry.h"
 
 #include <gtest/gtest.h>
 

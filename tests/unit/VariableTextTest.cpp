@@ -1,4 +1,4 @@
-#include "config/VariableText.h"
+#include "core/variables/VariableText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,12 @@
-#include "system/Version.h"
+#include "core/versions/Version.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
 
-#include "config/TextCodec.h"
+#include "core/text/TextCodec.h"
+#include "core/versions/Calendar.h"
 
 namespace qz {
 

@@ -2,7 +2,7 @@
 
 #include "TestFolder.h"
 #include "TestZip.h"
-#include "platform/ZipReader.h"
+#include "platform/ZipFile.h"
 
 using qztest::MakeZip;
 using qztest::TestFolder;
@@ -24,15 +24,15 @@ TEST(ZipReader, ExtractsAllEntriesWithSubfolders) {
                                             {"sub/", ""},
                                             {"sub/deep/tool.bin", big},
                                             {"raw.txt", "stored", false}})));
-    qz::ZipReader zip;
+    qz::ZipFile zip;
     ASSERT_TRUE(zip.Open(dir.Path("a.zip")));
-    ASSERT_EQ(zip.Entries().size(), 4u);
+    ASSERT_EQ(zip.Reader().Entries().size(), 4u);
     ASSERT_TRUE(zip.ExtractAll(dir.Path("out")));
     EXPECT_EQ(qz::ReadWholeFile(dir.Path("out/qzsetup.ini")), "[Setup]\r\n");
     EXPECT_EQ(qz::ReadWholeFile(dir.Path("out/sub/deep/tool.bin")), big);
     EXPECT_EQ(qz::ReadWholeFile(dir.Path("out/raw.txt")), "stored");
     uint16_t date = 0, time = 0;
-    ASSERT_TRUE(zip.EntryDateTime(0, date, time));
+    ASSERT_TRUE(zip.Reader().EntryDateTime(0, date, time));
     EXPECT_EQ(date, 0x5A21);
     EXPECT_EQ(time, 0x6000);
 }
@@ -40,7 +40,7 @@ TEST(ZipReader, ExtractsAllEntriesWithSubfolders) {
 TEST(ZipReader, ExtractEntryDropsFolders) {
     TestFolder dir;
     qz::WriteWholeFile(dir.Path("a.zip"), MakeZip({{"x/y/0.dat", "payload"}}));
-    qz::ZipReader zip;
+    qz::ZipFile zip;
     ASSERT_TRUE(zip.Open(dir.Path("a.zip")));
     ASSERT_TRUE(zip.ExtractEntry(0, dir.Path()));
     EXPECT_EQ(qz::ReadWholeFile(dir.Path("0.dat")), "payload");
@@ -62,7 +62,7 @@ TEST(ZipReader, DamagedArchivesAreNeverExtractedAsWhole) {
     };
     for (const auto& c : cases) {
         qz::WriteWholeFile(dir.Path("d.zip"), c.bytes);
-        qz::ZipReader zip;
+        qz::ZipFile zip;
         bool opened = zip.Open(dir.Path("d.zip"));
         EXPECT_EQ(opened, c.opens) << c.what;
         if (!opened) continue;
@@ -71,7 +71,7 @@ TEST(ZipReader, DamagedArchivesAreNeverExtractedAsWhole) {
     }
     // Data cut short behind an intact central directory.
     std::string cut = MakeZip({{"f.txt", Big()}});
-    qz::ZipReader zip;
+    qz::ZipFile zip;
     qz::WriteWholeFile(dir.Path("c.zip"), cut);
     ASSERT_TRUE(zip.Open(dir.Path("c.zip")));
     qz::WriteWholeFile(dir.Path("c.zip"), cut.substr(0, 200) + std::string(cut.size() - 200, '\0'));
@@ -94,7 +94,7 @@ TEST(ZipReader, RefusesNamesThatLeaveTheFolder) {
     TestFolder dir;
     qz::CreateDir(dir.Path("out"));
     qz::WriteWholeFile(dir.Path("evil.zip"), MakeZip({{"good.txt", "g"}, {"../evil.txt", "e"}}));
-    qz::ZipReader zip;
+    qz::ZipFile zip;
     ASSERT_TRUE(zip.Open(dir.Path("evil.zip")));
     EXPECT_FALSE(zip.ExtractAll(dir.Path("out")));
     EXPECT_FALSE(qz::FileExists(dir.Path("evil.txt")));

@@ -7,10 +7,10 @@
 
 #include "TestFolder.h"
 #include "builder/ZipWriter.h"
-#include "platform/ZipReader.h"
+#include "platform/ZipFile.h"
 
-using qz::build::DosDateTime;
-using qz::build::PackDosDateTime;
+using qz::DosDateTime;
+using qz::PackDosDateTime;
 using qz::build::ZipWriter;
 using qztest::TestFolder;
 
@@ -74,7 +74,7 @@ TEST(ZipWriter, ArchiveInTheMiddleOfAFileIsCompleteOnItsOwn) {
         ASSERT_TRUE(out.Create(dir.Path("host.bin")));
         ASSERT_TRUE(out.Write(prefix));
         ZipWriter zip(out, level);
-        ASSERT_TRUE(zip.AddBytes("qzsetup.ini", "[Setup]\r\nAppName=Grüße\r\n", PackDosDateTime(2020, 5, 17, 10, 30, 0)));
+        ASSERT_TRUE(zip.AddBytes("qzsetup.ini", "[Setup]\r\nAppName=Grüße\r\n", PackDosDateTime({2020, 5, 17, 10, 30, 0})));
         ASSERT_TRUE(zip.AddFile("tools/big.bin", dir.Path("big.bin")));
         ASSERT_TRUE(zip.AddFile("Größe/empty.bin", dir.Path("empty.bin")));
         ASSERT_TRUE(zip.Finish());
@@ -87,14 +87,14 @@ TEST(ZipWriter, ArchiveInTheMiddleOfAFileIsCompleteOnItsOwn) {
         ASSERT_EQ(host->size(), prefix.size() + size + 14);
         ASSERT_TRUE(qz::WriteWholeFile(dir.Path("slice.zip"), host->substr(prefix.size(), size)));
 
-        qz::ZipReader reader;
+        qz::ZipFile reader;
         ASSERT_TRUE(reader.Open(dir.Path("slice.zip")));
-        ASSERT_EQ(reader.Entries().size(), 3u);
-        EXPECT_EQ(reader.Entries()[1].name, L"tools/big.bin");
-        EXPECT_EQ(reader.Entries()[2].name, L"Größe/empty.bin");
-        EXPECT_EQ(reader.ReadEntryToMemory(0), "[Setup]\r\nAppName=Grüße\r\n");
-        EXPECT_EQ(reader.ReadEntryToMemory(1), big);
-        EXPECT_EQ(reader.ReadEntryToMemory(2), "");
+        ASSERT_EQ(reader.Reader().Entries().size(), 3u);
+        EXPECT_EQ(reader.Reader().Entries()[1].name, L"tools/big.bin");
+        EXPECT_EQ(reader.Reader().Entries()[2].name, L"Größe/empty.bin");
+        EXPECT_EQ(reader.Reader().ReadEntryToMemory(0), "[Setup]\r\nAppName=Grüße\r\n");
+        EXPECT_EQ(reader.Reader().ReadEntryToMemory(1), big);
+        EXPECT_EQ(reader.Reader().ReadEntryToMemory(2), "");
 
         const std::string unzip = "unzip -tqq '" + qz::NarrowPath(dir.Path("slice.zip")) + "' >/dev/null 2>&1";
         EXPECT_EQ(std::system(unzip.c_str()), 0) << "unzip -t rejects the archive";
@@ -107,7 +107,7 @@ TEST(ZipWriter, HeadersCarryTheFixedFieldsAndTheSizes) {
     qz::OutFile out;
     ASSERT_TRUE(out.Create(dir.Path("a.zip")));
     ZipWriter zip(out);
-    const DosDateTime when = PackDosDateTime(2021, 12, 31, 23, 59, 58);
+    const DosDateTime when = PackDosDateTime({2021, 12, 31, 23, 59, 58});
     ASSERT_TRUE(zip.AddBytes("0.dat", data, when));
     ASSERT_TRUE(zip.Finish());
     ASSERT_TRUE(out.Close());
@@ -163,7 +163,7 @@ TEST(ZipWriter, DosDateTimePacking) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.y);
-        DosDateTime t = PackDosDateTime(c.y, c.mo, c.d, c.h, c.mi, c.s);
+        DosDateTime t = PackDosDateTime({c.y, c.mo, c.d, c.h, c.mi, c.s});
         EXPECT_EQ(t.date, c.date);
         EXPECT_EQ(t.time, c.time);
     }
@@ -175,24 +175,24 @@ TEST(ZipWriter, EntryTimeIsTheSourceModificationTimeInLocalTime) {
     SetModified(dir.Path("f.txt"), 1700000000);  // 2023-11-14 22:13:20 UTC
     struct Case { const char* tz; DosDateTime expected; };
     const Case cases[] = {
-        {"UTC0", PackDosDateTime(2023, 11, 14, 22, 13, 20)},
-        {"CET-1", PackDosDateTime(2023, 11, 14, 23, 13, 20)},
-        {"JST-9", PackDosDateTime(2023, 11, 15, 7, 13, 20)},
+        {"UTC0", PackDosDateTime({2023, 11, 14, 22, 13, 20})},
+        {"CET-1", PackDosDateTime({2023, 11, 14, 23, 13, 20})},
+        {"JST-9", PackDosDateTime({2023, 11, 15, 7, 13, 20})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tz);
         ScopedTimeZone tz(c.tz);
-        EXPECT_EQ(qz::build::DosDateTimeFromUnix(1700000000), c.expected);
+        EXPECT_EQ(qz::build::FileEntryTime(1700000000), c.expected);
         qz::OutFile out;
         ASSERT_TRUE(out.Create(dir.Path("a.zip")));
         ZipWriter zip(out);
         ASSERT_TRUE(zip.AddFile("0.dat", dir.Path("f.txt")));
         ASSERT_TRUE(zip.Finish());
         ASSERT_TRUE(out.Close());
-        qz::ZipReader reader;
+        qz::ZipFile reader;
         ASSERT_TRUE(reader.Open(dir.Path("a.zip")));
         uint16_t date = 0, time = 0;
-        ASSERT_TRUE(reader.EntryDateTime(0, date, time));
+        ASSERT_TRUE(reader.Reader().EntryDateTime(0, date, time));
         EXPECT_EQ(date, c.expected.date);
         EXPECT_EQ(time, c.expected.time);
     }

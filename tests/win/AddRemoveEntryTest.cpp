@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/RunState.h"
+#include "run/RunState.h"
 #include "platform/RegistryKey.h"
 #include "tests/win/VariableTestRun.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <utility>
 
-#include "app/RunState.h"
-#include "config/TextCodec.h"
+#include "run/RunState.h"
+#include "core/text/TextCodec.h"
 #include "platform/FileIO.h"
 #include "tests/fixtures/FixtureProcess.h"
 #include "unit/TestZip.h"

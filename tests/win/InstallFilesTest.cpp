@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "app/RunState.h"
-#include "config/TextCodec.h"
+#include "run/RunState.h"
+#include "core/text/TextCodec.h"
+#include "core/text/TextRules.h"
 #include "config/Variables.h"
-#include "install/InstallProgress.h"
+#include "run/InstallProgress.h"
 #include "platform/FileIO.h"
 #include "tests/fixtures/FixtureProcess.h"
 #include "unit/TestZip.h"
@@ -53,7 +54,6 @@ protected:
         run.IsAdmin = true;
         run.PerUserInstall = false;
         run.Fields = &fields_;
-        run.Form = nullptr;
         run.Progress = &page_;
         run.InstallRecord = {};
         run.LanguageStrings = {};

@@ -10,9 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/RunState.h"
+#include "run/RunState.h"
 #include "install/Installation.h"
 #include "platform/FileIO.h"
+#include "platform/IniFile.h"
 #include "platform/RegistryKey.h"
 #include "platform/ShellFolders.h"
 #include "tests/fixtures/IniSection.h"
@@ -240,7 +241,7 @@ TEST_F(InstallRecordTest, InstallationRecordsAndRegistersOnlyWithUninstall) {
         EXPECT_EQ(RegistryKey::Exists(HKEY_LOCAL_MACHINE, entryKey, KEY_READ | KEY_WOW64_32KEY), uninstallEnabled);
         EXPECT_TRUE(FileExists(WorkingRecord()));
         EXPECT_EQ(FileExists(InstalledRecord()), uninstallEnabled);
-        const auto record = IniDocument::Load(WorkingRecord(), TextEncoding::Ansi);
+        const auto record = LoadIniFile(WorkingRecord(), TextEncoding::Ansi);
         EXPECT_EQ(record.ReadString(L"General", L"InstallDir"), (scratch_ / L"App").wstring());
         if (uninstallEnabled) {
             EXPECT_EQ(SectionOf(record, L"Files"), (Pairs{{L"0", InstalledRecord()}}));

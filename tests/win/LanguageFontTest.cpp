@@ -9,7 +9,7 @@
 #include "LanguageRunTest.h"
 #include "LanguageTestFont.h"
 #include "config/Language.h"
-#include "config/TextCodec.h"
+#include "core/text/TextCodec.h"
 
 namespace {
 
@@ -54,11 +54,11 @@ TEST_F(LanguageFont, LastListedFontIsAddedAndNamesTheFormFont) {
     EXPECT_EQ(qz::Run().CustomFontFile, PathOf(L"QzLangBeta.ttf"));
     EXPECT_TRUE(FaceInstalled(L"QzLangBeta"));
     EXPECT_FALSE(FaceInstalled(L"QzLangAlpha"));
-    EXPECT_EQ(form.Font.name, L"QzLangBeta");
-    EXPECT_EQ(form.LMainTitle.font.name, L"QzLangBeta");
-    EXPECT_EQ(form.Text1.font.name, L"QzLangBeta");
+    EXPECT_EQ(Look().font.name, L"QzLangBeta");
+    EXPECT_EQ(Look().mainTitleFont.name, L"QzLangBeta");
+    EXPECT_EQ(Look().pageTitleFont.name, L"QzLangBeta");
     // Without "font.ini" the sizes stay the form's own.
-    EXPECT_EQ(form.Font.size, qz::FontSpec{}.size);
+    EXPECT_EQ(Look().font.size, qz::FontSpec{}.size);
 
     qz::RemoveCustomFont();
     EXPECT_FALSE(FaceInstalled(L"QzLangBeta"));
@@ -77,16 +77,16 @@ TEST_F(LanguageFont, FontIniSetsSizesAndCharacterSet) {
         {qz::EncodeText(L"[Font]\r\nTextSize=9\r\n", qz::TextEncoding::Utf16LE), 9, 10, 1},
     };
     for (const auto& c : cases) {
-        form.Font = {L"Tahoma", 99, 99};
-        form.LMainTitle.font = form.Text1.font = form.Font;
+        Look().font = {L"Tahoma", 99, 99};
+        Look().mainTitleFont = Look().pageTitleFont = Look().font;
         Put(L"font.ini", c.ini);
         ASSERT_TRUE(qz::ApplyCustomFont());
         EXPECT_EQ(qz::Run().CustomFontFile, L"");
-        EXPECT_EQ(form.Font.name, L"Tahoma");  // no font file: the name stays
-        EXPECT_EQ(form.Font.size, c.textSize);
-        EXPECT_EQ(form.Text1.font.size, c.textSize);
-        EXPECT_EQ(form.LMainTitle.font.size, c.headerSize);
-        for (const auto* font : {&form.Font, &form.LMainTitle.font, &form.Text1.font})
+        EXPECT_EQ(Look().font.name, L"Tahoma");  // no font file: the name stays
+        EXPECT_EQ(Look().font.size, c.textSize);
+        EXPECT_EQ(Look().pageTitleFont.size, c.textSize);
+        EXPECT_EQ(Look().mainTitleFont.size, c.headerSize);
+        for (const auto* font : {&Look().font, &Look().mainTitleFont, &Look().pageTitleFont})
             EXPECT_EQ(font->charset, c.charset);
     }
 }
@@ -95,7 +95,7 @@ TEST_F(LanguageFont, DamagedFontFileIsIgnored) {
     Put(L"Broken.ttf", "this is no font");
     EXPECT_TRUE(qz::ApplyCustomFont());
     EXPECT_EQ(qz::Run().CustomFontFile, PathOf(L"Broken.ttf"));
-    EXPECT_EQ(form.Font.name, L"Broken");  // the name is taken from the file all the same
+    EXPECT_EQ(Look().font.name, L"Broken");  // the name is taken from the file all the same
 }
 
 }  // namespace

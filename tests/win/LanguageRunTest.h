@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "app/RunState.h"
-#include "config/IniDocument.h"
+#include "run/RunState.h"
+#include "core/ini/IniDocument.h"
 #include "platform/FileIO.h"
-#include "ui/Unit1.h"
+#include "ui/WizardForm.h"
 
 namespace qz::testing_support {
 
@@ -19,8 +19,8 @@ class LanguageRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
         qz::Run() = RunState();
-        qz::Run().Form = &form;
         qz::Run().Fields = &form;
+        qz::Run().Prompts = &form;
         wchar_t temp[MAX_PATH + 1] = {};
         GetTempPathW(MAX_PATH + 1, temp);
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -41,7 +41,11 @@ protected:
         ASSERT_TRUE(WriteWholeFile(PathOf(name), bytes));
     }
 
-    TForm1 form;
+    // What the form shows of the language and font.
+    static WizardLook& Look() { return qz::Run().Look; }
+    CheckBoxState Associate() const { return form.TaskCheck(TaskCheckBox::Associate); }
+
+    WizardForm form;
 
 private:
     void RemoveFolder() const {

@@ -8,7 +8,7 @@
 
 #include "LanguageRunTest.h"
 #include "config/Language.h"
-#include "config/TextCodec.h"
+#include "core/text/TextCodec.h"
 
 using qz::TextEncoding;
 
@@ -46,23 +46,23 @@ TEST_F(Language, DefaultLanguageInAnyCaseSelectsAndLoads) {
     ConfigureApp(L"DefaultLanguage=deutsch\r\n");
     qz::SelectLanguage();
 
-    EXPECT_EQ(form.ComboLng.items, (std::vector<std::wstring>{L"Deutsch", L"English"}));
-    EXPECT_EQ(form.ComboLng.itemIndex, 0);
-    EXPECT_EQ(form.LanguageName(), L"Deutsch");
-    EXPECT_EQ(qz::LanguageCount(), 2u);
+    EXPECT_EQ(qz::Run().Languages, (std::vector<std::wstring>{L"Deutsch", L"English"}));
+    EXPECT_EQ(qz::Run().LanguageIndex, 0);
+    EXPECT_EQ(qz::CurrentLanguageName(qz::Run()), L"Deutsch");
+    EXPECT_EQ(qz::Run().Languages.size(), 2u);
     EXPECT_EQ(qz::Run().LanguageStrings.ReadString(L"Info", L"lng"), L"de");
     // Title and language page texts are expanded; the publisher label and buttons are not.
     EXPECT_EQ(form.Caption(), L"Installation von Test App 1.0");
-    EXPECT_EQ(form.ApplicationTitle, L"Installation von Test App 1.0");
-    EXPECT_EQ(form.LMainTitle.caption, L"Willkommen bei Test App");
-    EXPECT_EQ(form.LMainText.caption, L"W\u00E4hlen Sie die Sprache:");
-    EXPECT_EQ(form.Label9.caption, L"Herausgeber:");
-    EXPECT_EQ(form.BtnBack.caption, L"< &Zur\u00FCck");
-    EXPECT_EQ(form.BtnNext.caption, L"&Weiter >");
-    EXPECT_EQ(form.BtnCancel.caption, L"&Abbrechen");
+    EXPECT_EQ(Look().applicationTitle, L"Installation von Test App 1.0");
+    EXPECT_EQ(Look().mainTitle, L"Willkommen bei Test App");
+    EXPECT_EQ(Look().mainText, L"W\u00E4hlen Sie die Sprache:");
+    EXPECT_EQ(Look().publisher, L"Herausgeber:");
+    EXPECT_EQ(Look().backButton, L"< &Zur\u00FCck");
+    EXPECT_EQ(Look().nextButton, L"&Weiter >");
+    EXPECT_EQ(Look().cancelButton, L"&Abbrechen");
     // Without [Extensions] the association box stays as it was.
-    EXPECT_FALSE(form.CheckAssociate.visible);
-    EXPECT_EQ(form.CheckAssociate.caption, L"");
+    EXPECT_FALSE(Associate().visible);
+    EXPECT_EQ(Associate().caption, L"");
 }
 
 TEST_F(Language, NoMatchLeavesOnlyTheBuiltInTexts) {
@@ -70,14 +70,14 @@ TEST_F(Language, NoMatchLeavesOnlyTheBuiltInTexts) {
     ConfigureApp(L"DefaultLanguage=Klingon\r\n");
     qz::SelectLanguage();
 
-    EXPECT_EQ(form.ComboLng.itemIndex, -1);
-    EXPECT_EQ(form.LanguageName(), L"");
+    EXPECT_EQ(qz::Run().LanguageIndex, -1);
+    EXPECT_EQ(qz::CurrentLanguageName(qz::Run()), L"");
     EXPECT_EQ(form.Caption(), L"");
-    EXPECT_EQ(form.LMainTitle.caption, L"");
-    EXPECT_EQ(form.Label9.caption, L"Publisher:");
-    EXPECT_EQ(form.BtnBack.caption, L"< Back");
-    EXPECT_EQ(form.BtnNext.caption, L"Next >");
-    EXPECT_EQ(form.BtnCancel.caption, L"Cancel");
+    EXPECT_EQ(Look().mainTitle, L"");
+    EXPECT_EQ(Look().publisher, L"Publisher:");
+    EXPECT_EQ(Look().backButton, L"< Back");
+    EXPECT_EQ(Look().nextButton, L"Next >");
+    EXPECT_EQ(Look().cancelButton, L"Cancel");
     EXPECT_EQ(qz::LanguageText(L"Install", 2), L"Installing files...");
     EXPECT_EQ(qz::LanguageText(L"Install", 7), L"");
     EXPECT_EQ(qz::LanguageText(L"Install", 7, L"fallback"), L"fallback");
@@ -131,7 +131,7 @@ TEST_F(Language, FileEncodingByByteOrderMarkElseTheAnsiCodePage) {
         Put(L"Testqz.lng", c.bytes);
         qz::LoadLanguage(PathOf(L"Testqz.lng"));
         EXPECT_EQ(form.Caption(), c.caption);
-        EXPECT_EQ(form.BtnBack.caption, c.back);
+        EXPECT_EQ(Look().backButton, c.back);
     }
 }
 
@@ -140,17 +140,16 @@ TEST_F(Language, ChangingTheLanguageReloadsTheTexts) {
     ConfigureApp(L"DefaultLanguage=English\r\n", L"[Extensions]\r\n0=txt*?Text*?a.exe*?0\r\n");
     qz::SelectLanguage();
     ASSERT_EQ(form.Caption(), L"Test App 1.0 Installation");
-    form.CheckAssociate.checked = false;  // the user's choice
+    form.SetTaskCheck(qz::TaskCheckBox::Associate, {Associate().caption, true, false});  // the user's choice
 
-    form.ComboLng.itemIndex = 0;
-    form.ComboLngChange();
-    EXPECT_EQ(form.LanguageName(), L"Deutsch");
+    form.ComboLngChange(0);
+    EXPECT_EQ(qz::CurrentLanguageName(qz::Run()), L"Deutsch");
     EXPECT_EQ(form.Caption(), L"Installation von Test App 1.0");
-    EXPECT_EQ(form.BtnNext.caption, L"&Weiter >");
+    EXPECT_EQ(Look().nextButton, L"&Weiter >");
     EXPECT_EQ(qz::Run().LanguageStrings.ReadString(L"Info", L"id"), L"1031");
     // A language load rebuilds the association box: new caption, ticked again.
-    EXPECT_EQ(form.CheckAssociate.caption, L"Test App mit Dateitypen verkn\u00FCpfen:  .txt");
-    EXPECT_TRUE(form.CheckAssociate.checked);
+    EXPECT_EQ(Associate().caption, L"Test App mit Dateitypen verkn\u00FCpfen:  .txt");
+    EXPECT_TRUE(Associate().checked);
 
     // Enter on the list is swallowed (it stands for Next); other keys pass.
     wchar_t key = L'\r';
@@ -166,15 +165,15 @@ TEST_F(Language, AssociationCaptionListsEveryExtension) {
     ConfigureApp(L"", L"[Extensions]\r\n0=txt*?Text file*?<InstallDir>\\notes.exe*?0\r\n"
                       L"1=log*?Log file*?<InstallDir>\\notes.exe*?1\r\n");
     qz::SelectLanguage();
-    EXPECT_EQ(form.CheckAssociate.caption, L"Associate Test App with file type(s):  .txt .log");
-    EXPECT_TRUE(form.CheckAssociate.visible);
-    EXPECT_TRUE(form.CheckAssociate.checked);
+    EXPECT_EQ(Associate().caption, L"Associate Test App with file type(s):  .txt .log");
+    EXPECT_TRUE(Associate().visible);
+    EXPECT_TRUE(Associate().checked);
 
     // The start-up sequence builds it again later, from the current language.
-    form.CheckAssociate = {};
+    form.SetTaskCheck(qz::TaskCheckBox::Associate, {});
     qz::UpdateAssociateCheckBox();
-    EXPECT_EQ(form.CheckAssociate.caption, L"Associate Test App with file type(s):  .txt .log");
-    EXPECT_TRUE(form.CheckAssociate.checked);
+    EXPECT_EQ(Associate().caption, L"Associate Test App with file type(s):  .txt .log");
+    EXPECT_TRUE(Associate().checked);
 }
 
 TEST_F(Language, TextHelpersExpandAndFormat) {

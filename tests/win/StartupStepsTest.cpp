@@ -4,7 +4,7 @@
 #include "VariableTestRun.h"
 #include "app/Startup.h"
 #include "config/Variables.h"
-#include "ui/Unit1.h"
+#include "tests/fixtures/StandInFields.h"
 
 using qz::testing_support::VariableRunTest;
 
@@ -59,12 +59,14 @@ TEST_F(StartupSteps, ShortcutsShowTheDesktopAndQuickLaunchBoxes) {
         {L"0=<QuickLaunch>\\A.lnk*?x\n1=<Desktop>\\B.lnk*?x\n", true, true},
     };
     for (const auto& c : cases) {
-        qz::TForm1 form;  // no window is needed for its state
-        qz::ShowShortcutCheckBoxes(qz::IniDocument::Parse(std::wstring(L"[Shortcuts]\n") + c.shortcuts), form);
-        EXPECT_EQ(form.CheckDesktop.visible, c.desktop) << c.shortcuts;
-        EXPECT_EQ(form.CheckDesktop.checked, c.desktop) << c.shortcuts;
-        EXPECT_EQ(form.CheckQuick.visible, c.quick) << c.shortcuts;
-        EXPECT_EQ(form.CheckQuick.checked, c.quick) << c.shortcuts;
+        qz::testing_support::StandInFields fields;
+        qz::ShowShortcutCheckBoxes(qz::IniDocument::Parse(std::wstring(L"[Shortcuts]\n") + c.shortcuts), fields);
+        const qz::CheckBoxState desktop = fields.TaskCheck(qz::TaskCheckBox::Desktop);
+        const qz::CheckBoxState quick = fields.TaskCheck(qz::TaskCheckBox::QuickLaunch);
+        EXPECT_EQ(desktop.visible, c.desktop) << c.shortcuts;
+        EXPECT_EQ(desktop.checked, c.desktop) << c.shortcuts;
+        EXPECT_EQ(quick.visible, c.quick) << c.shortcuts;
+        EXPECT_EQ(quick.checked, c.quick) << c.shortcuts;
     }
 }
 

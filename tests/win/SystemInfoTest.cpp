@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "config/TextCodec.h"
+#include "core/text/TextCodec.h"
+#include "core/text/TextRules.h"
 #include "platform/FileIO.h"
+#include "platform/FsRedirection.h"
 #include "platform/RegistryKey.h"
 #include "platform/SystemLibrary.h"
 #include "tests/fixtures/FixtureProcess.h"
@@ -111,21 +113,20 @@ TEST(AdminRightsTest, OnlyEnabledGroupsThatAreNotDenyOnlyCount) {
     EXPECT_FALSE(GroupsGrantMembership(nullptr, 0, admins.get()));
 }
 
-TEST(FsRedirectionTest, PairIsHarmlessInA64BitProcess) {
+TEST(FsRedirectionTest, A64BitProcessHasNoRedirectionToSwitchOff) {
+    // Only a 32-bit process under WOW64 is redirected; for any other the switch fails, the
+    // guard knows it did nothing, and files and system libraries stay as they were.
     ScratchFolder folder(L"qzredir");
-    const std::wstring kernel32 = JoinPath(SystemLibraryFolder(), L"kernel32.dll");
-    for (int round = 0; round < 2; ++round) {
-        DisableFsRedirection();
-        EXPECT_TRUE(FileExists(kernel32));
+    const std::wstring file = folder.Path().wstring() + L"\\file";
+    {
+        const FsRedirectionOff redirection(true);
+        EXPECT_FALSE(redirection.Active());
         EXPECT_TRUE(LoadSystemLibrary(L"version.dll"));
-        const std::wstring file = folder.Path().wstring() + L"\\round" + std::to_wstring(round);
         EXPECT_TRUE(WriteWholeFile(file, "x"));
-        RevertFsRedirection();
-        EXPECT_TRUE(FileExists(kernel32));
-        EXPECT_EQ(ReadWholeFile(file), "x");
     }
-    RevertFsRedirection();  // an unpaired revert does no harm either
-    EXPECT_TRUE(FileExists(kernel32));
+    const FsRedirectionOff notAsked(false);
+    EXPECT_FALSE(notAsked.Active());
+    EXPECT_EQ(ReadWholeFile(file), "x");
 }
 
 TEST(InternetTest, WinInetEntryPointsAreAvailable) {

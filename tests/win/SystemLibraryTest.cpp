@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "config/TextCodec.h"
+#include "core/text/TextCodec.h"
+#include "core/text/TextRules.h"
 #include "platform/FileIO.h"
 #include "tests/fixtures/FixtureProcess.h"
 #include "tests/fixtures/PlantedDlls.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/RunState.h"
-#include "config/IniDocument.h"
+#include "run/RunState.h"
+#include "core/ini/IniDocument.h"
 #include "../fixtures/StandInFields.h"
 
 namespace qz::testing_support {

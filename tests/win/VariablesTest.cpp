@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "config/UserVariables.h"
-#include "config/VariableText.h"
+#include "core/variables/VariableText.h"
 #include "platform/RegistryKey.h"
 #include "tests/fixtures/ScopedRegistryValue.h"
 #include "tests/win/VariableTestRun.h"
@@ -62,7 +62,8 @@ TEST_F(VariablesTest, ValuesFromTheRunAndTheFields) {
     fields.userName = L"Ann";
     fields.userCompany = L"Ann's Co";
     fields.customInfo = L"serial";
-    fields.languageName = L"Deutsch";
+    run.Languages = {L"English", L"Deutsch"};
+    run.LanguageIndex = 1;
 
     struct Case {
         std::wstring text, expected;

@@ -1,0 +1,66 @@
+// The one in-memory INI document behind the setup configuration, the language files,
+// "font.ini", the install record and every INI file that an installation edits.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/text/TextCodec.h"
+
+namespace qz {
+
+class IniDocument {
+public:
+    IniDocument() = default;
+    explicit IniDocument(TextEncoding encoding) : encoding_(encoding) {}
+
+    // Parses decoded text: lines end with CR LF, LF or CR; lines are trimmed of blanks and
+    // control characters; ";" starts a comment; lines before the first section are dropped.
+    static IniDocument Parse(std::wstring_view text, TextEncoding encoding = TextEncoding::Utf8);
+    // Decodes by byte-order mark, else as `fallback`, then parses.
+    static IniDocument FromBytes(std::string_view bytes, TextEncoding fallback);
+
+    bool SectionExists(std::wstring_view section) const;
+    // Names are compared without regard to case; the first occurrence wins.
+    std::optional<std::wstring> Find(std::wstring_view section, std::wstring_view key) const;
+    bool KeyExists(std::wstring_view section, std::wstring_view key) const;
+    std::wstring ReadString(std::wstring_view section, std::wstring_view key,
+                            std::wstring_view def = {}) const;
+    int32_t ReadInteger(std::wstring_view section, std::wstring_view key, int32_t def) const;
+    bool ReadBool(std::wstring_view section, std::wstring_view key, bool def) const;
+    // Keys of the section's first occurrence in file order, each name once.
+    std::vector<std::wstring> Keys(std::wstring_view section) const;
+    std::vector<std::wstring> Sections() const;
+
+    // Replaces an existing value in place, else appends the key (and the section).
+    void WriteString(std::wstring_view section, std::wstring_view key, std::wstring_view value);
+    void WriteInteger(std::wstring_view section, std::wstring_view key, int64_t value);
+    bool DeleteKey(std::wstring_view section, std::wstring_view key);
+
+    // "[Section]" lines, "key=value" lines, an empty line after each section, CR LF.
+    std::wstring Serialize() const;
+    std::string ToBytes() const { return EncodeText(Serialize(), encoding_); }
+
+    TextEncoding Encoding() const { return encoding_; }
+    void SetEncoding(TextEncoding e) { encoding_ = e; }
+
+private:
+    struct Section {
+        std::wstring name;
+        std::vector<std::pair<std::wstring, std::wstring>> keys;
+    };
+    const Section* FindSection(std::wstring_view name) const;
+    Section* FindSection(std::wstring_view name);
+
+    std::vector<Section> sections_;
+    TextEncoding encoding_ = TextEncoding::Utf8;
+};
+
+// Reads a signed 32-bit integer the way every INI value is read: optional sign and decimal
+// digits, or "0x"/"0X" and up to eight hexadecimal digits; anything else is not a number.
+std::optional<int32_t> ParseInt32(std::wstring_view text);
+
+}  // namespace qz

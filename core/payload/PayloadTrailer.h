@@ -1,0 +1,29 @@
+// The payload appended to the engine ends with a trailer: "ZYX" and the header archive's size
+// in ten digits. Finding it, without any system call of its own.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/io/ByteSource.h"
+
+namespace qz {
+
+inline constexpr uint64_t kMinTrailerOffset = 400000;  // the trailer never starts before this
+inline constexpr size_t kTrailerSize = 13;             // "ZYX" and ten digits
+
+// The ten digits of a trailer as a signed 32-bit decimal number; anything else gives 1,
+// the value that means "no trailer here".
+int32_t ParseTrailerDigits(std::string_view digits);
+
+struct TrailerLocation {
+    uint64_t offset;     // of "ZYX"
+    int32_t headerSize;  // H
+};
+
+// Searches backwards from the end of the file for the trailer, in large blocks; positions
+// below kMinTrailerOffset are never examined.
+std::optional<TrailerLocation> FindPayloadTrailer(const ByteSource& file);
+
+}  // namespace qz

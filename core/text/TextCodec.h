@@ -1,0 +1,33 @@
+// Text encodings of the engine's files: UTF-8, UTF-16 and the system's ANSI code page.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace qz {
+
+enum class TextEncoding { Ansi, Utf8, Utf8Bom, Utf16LE, Utf16BE };
+
+// Invalid UTF-8 sequences become U+FFFD; never throws.
+std::wstring DecodeUtf8(std::string_view bytes);
+std::string EncodeUtf8(std::wstring_view text);
+
+// The system's ANSI code page (Windows-1252 where there is no Windows).
+std::wstring DecodeAnsi(std::string_view bytes);
+std::string EncodeAnsi(std::wstring_view text);
+
+struct DecodedText {
+    std::wstring text;
+    TextEncoding encoding;
+};
+
+// Takes the encoding from a byte-order mark (UTF-8, UTF-16 LE or BE); without one the
+// bytes are decoded as `fallback` (Ansi or Utf8).
+DecodedText DecodeText(std::string_view bytes, TextEncoding fallback);
+
+// Encodes `text`, with the byte-order mark that the encoding calls for.
+std::string EncodeText(std::wstring_view text, TextEncoding encoding);
+
+// Narrow/wide helpers for ASCII-only texts such as numbers and fixed names.
+std::wstring Widen(std::string_view ascii);
+
+}  // namespace qz

@@ -1,0 +1,23 @@
+// The system clock in local time.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "core/versions/Calendar.h"
+
+namespace qz {
+
+// Now, in the local time of this machine.
+CivilTime LocalTimeNow();
+
+// A moment given as seconds since 1970-01-01 00:00 UTC, in the local time of this machine, as
+// Windows itself shows a file's time; nullopt when it cannot be converted.
+std::optional<CivilTime> LocalTimeOf(int64_t unixSeconds);
+
+// The date in the user's short date format and the time in the user's time format (the system's
+// own formats where there is no Windows: "yyyy-mm-dd", "hh:mm:ss").
+std::wstring ShortDateText(const CivilTime& time);
+std::wstring LongTimeText(const CivilTime& time);
+
+}  // namespace qz

@@ -1,0 +1,17 @@
+#include "platform/IniFile.h"
+
+#include "platform/FileIO.h"
+
+namespace qz {
+
+IniDocument LoadIniFile(const std::wstring& path, TextEncoding fallback) {
+    const auto bytes = ReadWholeFile(path);
+    if (!bytes) return IniDocument(fallback);
+    return IniDocument::FromBytes(*bytes, fallback);
+}
+
+bool SaveIniFile(const IniDocument& document, const std::wstring& path) {
+    return WriteWholeFile(path, document.ToBytes());
+}
+
+}  // namespace qz

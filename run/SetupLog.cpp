@@ -1,0 +1,14 @@
+#include "run/SetupLog.h"
+
+#include "core/text/TextCodec.h"
+#include "platform/FileIO.h"
+
+namespace qz {
+
+bool SetupLog::Save(const std::wstring& path) const {
+    std::wstring text;
+    for (const auto& line : lines_) text += line + L"\r\n";
+    return WriteWholeFile(path, EncodeAnsi(text));
+}
+
+}  // namespace qz

@@ -1,0 +1,30 @@
+#include "run/UserPrompts.h"
+
+#include <string>
+
+#include "platform/Dialogs.h"
+#include "run/RunState.h"
+
+namespace qz {
+namespace {
+
+class OwnerlessPrompts final : public UserPrompts {
+public:
+    int ShowMessage(std::wstring_view text, std::wstring_view caption, unsigned flags, bool) override {
+        return ShowMessageBox(nullptr, text, caption, flags);
+    }
+    OverwriteAnswer AskOverwrite(std::wstring_view text, std::wstring_view caption) override {
+        return AskOverwriteQuestion(nullptr, std::wstring(text), std::wstring(caption));
+    }
+    bool ConfirmAbortInstallation() override { return false; }
+};
+
+}  // namespace
+
+UserPrompts& Prompts() {
+    static OwnerlessPrompts ownerless;
+    UserPrompts* prompts = Run().Prompts;
+    return prompts ? *prompts : ownerless;
+}
+
+}  // namespace qz
