@@ -18,8 +18,8 @@ std::wstring FontFaceName(std::wstring_view fontFile);
 
 // [Font] of "font.ini".
 struct FontIniSettings {
-    int32_t textSize = 8;    // the form font and the page header title Text1
-    int32_t headerSize = 10; // the big title LMainTitle
+    int32_t textSize = 8;    // the form font and the header band's page title
+    int32_t headerSize = 10; // the big title of the welcome, language and finish pages
     int32_t charset = 1;     // Windows character set of all three; 1 = default character set
 };
 FontIniSettings ReadFontSettings(const IniDocument& fontIni);

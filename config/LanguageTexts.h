@@ -25,12 +25,12 @@ using TextExpander = std::function<std::wstring(std::wstring_view)>;
 // are expanded; the publisher label and the button captions are not.
 struct FormTexts {
     std::wstring caption;    // [Title] 0, also the application title
-    std::wstring mainTitle;  // LMainTitle: [Language] 0
-    std::wstring mainText;   // LMainText: [Language] 1
-    std::wstring publisher;  // Label9: [Welcome] 2
-    std::wstring back;       // BtnBack: [Buttons] 0
-    std::wstring next;       // BtnNext: [Buttons] 1
-    std::wstring cancel;     // BtnCancel: [Buttons] 2
+    std::wstring mainTitle;  // the big title: [Language] 0
+    std::wstring mainText;   // the language page's text: [Language] 1
+    std::wstring publisher;  // the welcome page's publisher line: [Welcome] 2
+    std::wstring back;       // [Buttons] 0
+    std::wstring next;       // [Buttons] 1
+    std::wstring cancel;     // [Buttons] 2
 };
 FormTexts ReadFormTexts(const IniDocument& language, const TextExpander& expand);
 

@@ -59,6 +59,24 @@ HWND AddChild(HWND dialog, const wchar_t* cls, const wchar_t* text, DWORD style,
     return child;
 }
 
+// The dialog's device context with its font selected, for measuring texts.
+class DialogFontDC {
+public:
+    DialogFontDC(HWND window, HFONT font) : window_(window), dc_(GetDC(window)), old_(SelectObject(dc_, font)) {}
+    ~DialogFontDC() {
+        SelectObject(dc_, old_);
+        ReleaseDC(window_, dc_);
+    }
+    DialogFontDC(const DialogFontDC&) = delete;
+    DialogFontDC& operator=(const DialogFontDC&) = delete;
+    HDC Get() const { return dc_; }
+
+private:
+    HWND window_;
+    HDC dc_;
+    HGDIOBJ old_;
+};
+
 void Layout(HWND dialog, const std::wstring& text) {
     auto font = reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0));
     RECT units{7, 7, 50, 14};  // margin, gap, button width, button height in dialog units
@@ -66,16 +84,16 @@ void Layout(HWND dialog, const std::wstring& text) {
     const int margin = units.left, gap = units.top, minButton = units.right, buttonHeight = units.bottom;
     const int icon = GetSystemMetrics(SM_CXICON);
 
-    HDC dc = GetDC(dialog);
-    HGDIOBJ oldFont = SelectObject(dc, font);
-    const int maxTextWidth = std::max(300, GetSystemMetrics(SM_CXSCREEN) / 2);
-    const UINT textFormat = DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS | DT_LEFT;
-    SIZE textSize = TextSize(dc, text, maxTextWidth, textFormat);
+    SIZE textSize;
     int buttonWidth = minButton;
-    for (const auto& b : kButtons)
-        buttonWidth = std::max<int>(buttonWidth, TextSize(dc, b.caption, 1000, DT_SINGLELINE).cx + 2 * gap);
-    SelectObject(dc, oldFont);
-    ReleaseDC(dialog, dc);
+    {
+        const DialogFontDC dc(dialog, font);
+        const int maxTextWidth = std::max(300, GetSystemMetrics(SM_CXSCREEN) / 2);
+        const UINT textFormat = DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS | DT_LEFT;
+        textSize = TextSize(dc.Get(), text, maxTextWidth, textFormat);
+        for (const auto& b : kButtons)
+            buttonWidth = std::max<int>(buttonWidth, TextSize(dc.Get(), b.caption, 1000, DT_SINGLELINE).cx + 2 * gap);
+    }
 
     const int count = static_cast<int>(std::size(kButtons));
     const int buttonsWidth = count * buttonWidth + (count - 1) * gap;

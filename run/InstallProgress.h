@@ -1,5 +1,5 @@
-// What the installing page shows while RunInstallation works: the task label LTask, the file
-// label LFile and the progress bar ProgressBar1 (0 to 100). The page implements it and hangs
+// What the installing page shows while RunInstallation works: the task label, the file label
+// and the progress bar (0 to 100). The page implements it and hangs
 // it in Run().Progress; without one (a silent run) nothing is shown.
 #pragma once
 #include <string>

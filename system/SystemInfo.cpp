@@ -13,17 +13,11 @@
 #include "platform/FileIO.h"
 #include "platform/RegistryKey.h"
 #include "platform/SystemLibrary.h"
+#include "platform/UniqueHandle.h"
 
 namespace qz {
 
 namespace {
-
-struct HandleCloser {
-    void operator()(HANDLE handle) const {
-        if (handle && handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
-    }
-};
-using UniqueHandle = std::unique_ptr<void, HandleCloser>;
 
 std::optional<OSVERSIONINFOW> ReportedVersion() {
     OSVERSIONINFOW version{};

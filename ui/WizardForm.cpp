@@ -38,9 +38,11 @@ HWND WizardForm::Handle() {
     const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
     RECT r{0, 0, kClientWidth, kClientHeight};
     AdjustWindowRectEx(&r, style, FALSE, 0);
-    CreateWindowExW(0, kFormClass, Run().Look.caption.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
-                    r.right - r.left, r.bottom - r.top, nullptr, nullptr, instance_, this);
-    return window_;  // set by WM_NCCREATE
+    // window_ is set at WM_NCCREATE; a creation that fails after it has destroyed the window.
+    if (!CreateWindowExW(0, kFormClass, Run().Look.caption.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
+                         r.right - r.left, r.bottom - r.top, nullptr, nullptr, instance_, this))
+        window_ = nullptr;
+    return window_;
 }
 
 bool WizardForm::Show() {
@@ -147,9 +149,13 @@ LRESULT WizardForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             if (FormCloseQuery()) DestroyWindow(window_);
             return 0;
         case WM_DESTROY:
-            window_ = nullptr;
             PostQuitMessage(0);
             return 0;
+        case WM_NCDESTROY: {
+            const LRESULT result = DefWindowProcW(window_, message, wParam, lParam);
+            window_ = nullptr;
+            return result;
+        }
         default:
             break;
     }

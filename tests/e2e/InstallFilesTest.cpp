@@ -228,13 +228,12 @@ TEST_F(InstallFiles, InstalledFilesCarryTheTimeOfUnpacking) {
     constexpr uint16_t k2001 = (2001 - 1980) << 9 | 1 << 5 | 1;  // 2001-01-01, the archive's date
     const fs::path setup = ComposeSetup(
         dir_ / "setup.exe", "", {{"<InstallDir>\\dated.txt?{size}?1?-1", FileArchive("dated", k2001, 0)}});
-    const auto before = std::chrono::system_clock::now() - std::chrono::seconds(5);
+    // Measured by the file system's own clock: a file written just before the run.
+    const fs::path before = dir_ / "before.txt";
+    ASSERT_TRUE(qz::WriteWholeFile(before.wstring(), "x"));
     auto r = Install(setup);
-    const auto after = std::chrono::system_clock::now() + std::chrono::seconds(5);
     EXPECT_EQ(r.exitCode, 0u) << r.rawOutput;
-    const auto installed = ModificationTime(app_ / "dated.txt");
-    EXPECT_GT(installed, before);
-    EXPECT_LT(installed, after);
+    EXPECT_GE(ModificationTime(app_ / "dated.txt"), ModificationTime(before));
 }
 
 TEST_F(InstallFiles, DemoProductInstallsSilently) {

@@ -86,6 +86,21 @@ TEST_F(Startup, SilentOrInteractiveBySwitchAndConfiguration) {
     }
 }
 
+TEST_F(Startup, WizardThatCannotOpenItsWindowEndsCleanly) {
+    // Without a display driver in the setup's process, no window can be created: the run ends
+    // with code 1 after its cleanup, leaving neither the temporary folder nor a hung process.
+    fs::path setup = Build();
+    DriverOptions options;
+    options.timeoutSeconds = 20;
+    options.env = {{"WINEDLLOVERRIDES", "mscoree,mshtml=;winex11.drv=d"}};
+    auto r = RunUnderDriver(setup.string(), {"/L"}, options);
+    ASSERT_FALSE(r.timedOut) << r.rawOutput;
+    EXPECT_EQ(r.exitCode, 1u) << r.rawOutput;
+    EXPECT_TRUE(r.windows.empty()) << r.rawOutput;
+    EXPECT_TRUE(SetupTempDirs().empty());
+    EXPECT_TRUE(fs::exists(LogFile()));
+}
+
 TEST_F(Startup, LogHasTheFiveOpeningLines) {
     fs::path setup = Build();
     for (bool silent : {true, false}) {

@@ -19,14 +19,6 @@ namespace {
 const std::wstring kUninstallPath = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 constexpr REGSAM kViews[] = {KEY_WOW64_32KEY, KEY_WOW64_64KEY};
 
-std::wstring Today() {
-    SYSTEMTIME now{};
-    GetLocalTime(&now);
-    wchar_t text[16];
-    std::swprintf(text, 16, L"%04u%02u%02u", unsigned{now.wYear}, unsigned{now.wMonth}, unsigned{now.wDay});
-    return text;
-}
-
 // A run with a product GUID of its own; the entry is removed from both roots and views.
 class AddRemoveEntryTest : public testing_support::VariableRunTest {
 protected:
@@ -36,6 +28,7 @@ protected:
         fields.installDir = L"C:\\Program Files\\Test App";
         qz::Run().UninstallEnabled = true;
         qz::Run().SilentMode = true;
+        qz::Run().Clock = [] { return CivilTime{2031, 12, 31, 23, 59, 59}; };
     }
     void TearDown() override {
         for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
@@ -79,7 +72,7 @@ TEST_F(AddRemoveEntryTest, ValuesOfTheEntry) {
         {L"DisplayIcon", L"C:\\Program Files\\Test App\\App.exe", {}},
         {L"InstallLocation", L"C:\\Program Files\\Test App", {}},
         {L"EstimatedSize", {}, 24607u},
-        {L"InstallDate", Today(), {}},
+        {L"InstallDate", L"20311231", {}},
         {L"HelpLink", L"http://example.com/Test Co/help", {}},
         {L"Publisher", L"Test Co", {}},
         {L"UninstallString", L"C:\\Program Files\\Test App\\Uninstall.exe", {}},

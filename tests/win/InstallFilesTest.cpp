@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,9 +17,11 @@
 #include "config/Variables.h"
 #include "run/InstallProgress.h"
 #include "platform/FileIO.h"
+#include "run/RunEnd.h"
 #include "tests/fixtures/FixtureProcess.h"
 #include "unit/TestZip.h"
 #include "../fixtures/StandInFields.h"
+#include "../fixtures/StandInPrompts.h"
 
 namespace qz {
 namespace {
@@ -28,10 +32,35 @@ class Page : public InstallProgress {
 public:
     void SetTask(const std::wstring&) override {}
     void SetFile(const std::wstring& text) override { files.push_back(text); }
-    void SetPosition(int percent) override { positions.push_back(percent); }
+    void SetPosition(int percent) override {
+        positions.push_back(percent);
+        if (onPosition) onPosition();
+    }
     std::vector<std::wstring> files;
     std::vector<int> positions;
+    std::function<void()> onPosition;  // runs while a file is being unpacked
 };
+
+// Sets a file's last write time to 2001-01-01, older than any archive of the tests.
+bool MakeOld(const std::wstring& path) {
+    const SYSTEMTIME old{2001, 1, 1, 1, 0, 0, 0, 0};
+    FILETIME time;
+    fixtures::UniqueHandle file(
+        CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    return file.get() != INVALID_HANDLE_VALUE && SystemTimeToFileTime(&old, &time) &&
+           SetFileTime(file.get(), nullptr, nullptr, &time);
+}
+
+// The end of the run that `install` raised; nullopt when it returned.
+template <class F>
+std::optional<uint32_t> RunEndOf(F&& install) {
+    try {
+        install();
+    } catch (const RunEnd& end) {
+        return end.exitCode;
+    }
+    return std::nullopt;
+}
 
 // A stored archive "0.dat" of exactly `size` bytes (108 of them headers).
 std::string StoredArchiveOfSize(size_t size) {
@@ -55,6 +84,7 @@ protected:
         run.PerUserInstall = false;
         run.Fields = &fields_;
         run.Progress = &page_;
+        run.Prompts = &prompts_;
         run.InstallRecord = {};
         run.LanguageStrings = {};
         fields_.installDir = Path(L"app");
@@ -83,6 +113,7 @@ protected:
 
     Fields fields_;
     Page page_;
+    testing_support::StandInPrompts prompts_;
 
 private:
     fixtures::ScratchFolder scratch_{L"qzfiles"};
@@ -113,7 +144,7 @@ TEST_F(InstallFilesTest, ProgressRunsThroughThirds) {
         EXPECT_EQ(page_.files, (std::vector<std::wstring>{ShortenPathForDisplay(Path(L"app\\one.bin")),
                                                           ShortenPathForDisplay(Path(L"app\\two.bin")),
                                                           ShortenPathForDisplay(Path(L"app\\three.bin"))}));
-        EXPECT_EQ(qz::Run().ArchiveOffset, static_cast<int32_t>(c.firstSize + 10000));
+        EXPECT_EQ(qz::Run().ArchiveOffset, c.firstSize + 10000);
         EXPECT_EQ(ReadWholeFile(Path(L"app\\three.bin")), std::string(5000 - 108, 'q'));
     }
 }
@@ -170,6 +201,142 @@ TEST_F(InstallFilesTest, LibraryIsLoadedToUnregisterIt) {
     UnregisterServerLibrary(Path(L"missing.dll"));
     ASSERT_TRUE(WriteWholeFile(Path(L"text.dll"), "no library"));
     UnregisterServerLibrary(Path(L"text.dll"));
+}
+
+TEST_F(InstallFilesTest, FileAppearsUnderItsNameOnlyWhenComplete) {
+    // A run killed during the copy must not leave a truncated file that looks installed.
+    const std::wstring destination = Path(L"app\\big.bin");
+    ForceDirectories(Path(L"app"));
+    Prepare({{L"<InstallDir>\\big.bin?{size}?1?-1", StoredArchiveOfSize(9000)}});
+    int seenUnderItsName = 0, seenBeside = 0;
+    page_.onPosition = [&] {
+        seenUnderItsName += FileExists(destination);
+        seenBeside += FileExists(destination + L".qz0~");
+    };
+    ASSERT_TRUE(InstallFiles());
+    EXPECT_GT(page_.positions.size(), 1u);
+    EXPECT_EQ(seenUnderItsName, 0);
+    EXPECT_EQ(seenBeside, static_cast<int>(page_.positions.size()));
+    EXPECT_EQ(ReadWholeFile(destination), std::string(9000 - 108, 'q'));
+    EXPECT_FALSE(FileExists(destination + L".qz0~"));
+}
+
+TEST_F(InstallFilesTest, NewerFileReplacesALibraryThatIsNotInUseWithoutUnregisteringIt) {
+    // Replacing only newer files: an installed library is deleted first; only when that fails
+    // (the library is in use) is it asked to let go of its registration, and the move then
+    // fails and is reported.
+    struct Case {
+        bool inUse;
+        bool unregistered;
+        std::string installedAfterwards;
+    };
+    const Case cases[] = {{false, false, "new library"}, {true, true, "old"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.inUse);
+        std::filesystem::remove_all(Path(L"app"));
+        ForceDirectories(Path(L"app"));
+        prompts_ = {};
+        prompts_.messageAnswer = IDIGNORE;
+        qz::Run().ArchiveOffset = 0;
+        const std::wstring library = Path(L"app\\server.dll");
+        ASSERT_TRUE(CopyFileW(fixtures::FixturePath(L"planted.dll").c_str(), library.c_str(), FALSE));
+        ASSERT_TRUE(MakeOld(library));
+        const std::string installed = *ReadWholeFile(library);
+        Prepare({{L"<InstallDir>\\server.dll?{size}?2?-1", qztest::MakeZip({{"0.dat", "new library"}})}});
+        {
+            // Held open without delete sharing, as a running program holds its libraries.
+            fixtures::UniqueHandle holder(c.inUse ? CreateFileW(library.c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                                                nullptr, OPEN_EXISTING, 0, nullptr)
+                                                  : nullptr);
+            ASSERT_TRUE(InstallFiles());
+        }
+        EXPECT_EQ(FileExists(library + L".loaded"), c.unregistered);
+        EXPECT_EQ(ReadWholeFile(library), c.inUse ? installed : c.installedAfterwards);
+        EXPECT_EQ(prompts_.messages.size(), c.inUse ? 1u : 0u);
+        EXPECT_EQ(qz::Run().ErrorsOccurred, c.inUse);
+        qz::Run().ErrorsOccurred = false;
+    }
+}
+
+TEST_F(InstallFilesTest, ArchivesBeyondFourGigabytesAreFound) {
+    // Three archives of nearly 2 GB that are passed by (their files are kept), then the one to
+    // install: its offset needs more than 32 bits. The payload is sparse, so it costs no disk.
+    constexpr uint64_t kSkipped = 2000000000;
+    ForceDirectories(Path(L"app"));
+    std::wstring config = L"[Setup]\r\nTotalFiles=4\r\n[Files]\r\n";
+    for (int i = 0; i < 3; ++i) {
+        const std::wstring kept = L"kept" + std::to_wstring(i) + L".txt";
+        ASSERT_TRUE(WriteWholeFile(Path(L"app\\" + kept), "kept"));
+        config += std::to_wstring(i) + L"=<InstallDir>\\" + kept + L"?" + std::to_wstring(kSkipped) + L"?3?-1\r\n";
+    }
+    const std::string archive = qztest::MakeZip({{"0.dat", "beyond four gigabytes"}});
+    config += L"3=<InstallDir>\\far.txt?" + std::to_wstring(archive.size()) + L"?1?-1\r\n";
+    qz::Run().SetupConfig = IniDocument::Parse(config);
+    {
+        OutFile payload;
+        ASSERT_TRUE(payload.Create(qz::Run().ExePath));
+        ASSERT_TRUE(payload.Seek(3 * kSkipped));
+        ASSERT_TRUE(payload.Write(archive));
+        ASSERT_TRUE(payload.Close());
+    }
+    ASSERT_TRUE(InstallFiles());
+    EXPECT_EQ(ReadWholeFile(Path(L"app\\far.txt")), "beyond four gigabytes");
+    EXPECT_TRUE(prompts_.messages.empty());
+    EXPECT_EQ(qz::Run().ArchiveOffset, 3 * kSkipped + archive.size());
+    DeleteFileAt(qz::Run().ExePath);
+}
+
+TEST_F(InstallFilesTest, ClosingTheOverwriteQuestionAsksWhetherToAbort) {
+    qz::Run().SilentMode = false;
+    ForceDirectories(Path(L"app"));
+    const std::string archive = qztest::MakeZip({{"0.dat", "new"}});
+    for (const bool confirmed : {false, true}) {
+        SCOPED_TRACE(confirmed);
+        qz::Run().ArchiveOffset = 0;
+        qz::Run().AbortRequested = false;
+        qz::Run().InstallRecord = {};
+        prompts_ = {};
+        prompts_.overwriteAnswer = OverwriteAnswer::Closed;
+        prompts_.confirmAbort = confirmed;
+        ASSERT_TRUE(WriteWholeFile(Path(L"app\\asked.txt"), "old"));
+        DeleteFileAt(Path(L"app\\next.txt"));
+        Prepare({{L"<InstallDir>\\asked.txt?{size}?0?-1", archive}, {L"<InstallDir>\\next.txt?{size}?1?-1", archive}},
+                L"0=ActiveX*?<InstallDir>\\asked.txt\r\n");
+        const std::optional<uint32_t> end = RunEndOf([] { InstallFiles(); });
+        EXPECT_EQ(prompts_.confirmations, 1);
+        EXPECT_EQ(ReadWholeFile(Path(L"app\\asked.txt")), "old");
+        // Not confirmed: the file is passed by, its registrations stay, the next one follows.
+        EXPECT_EQ(end, confirmed ? std::optional<uint32_t>(kExitAborted) : std::nullopt);
+        EXPECT_EQ(FileExists(Path(L"app\\next.txt")), !confirmed);
+        EXPECT_EQ(qz::Run().SetupConfig.ReadString(L"Others", L"0"), L"ActiveX*?<InstallDir>\\asked.txt");
+        EXPECT_TRUE(DirectoryExists(qz::Run().SetupTempDir)) << "the run's folder stays until the run ends";
+    }
+}
+
+TEST_F(InstallFilesTest, FatalFailuresEndTheRunWithCodeOne) {
+    struct Case {
+        const wchar_t* entry;
+        int answer;
+        const wchar_t* box;
+    };
+    const Case cases[] = {
+        // A size that is no number: the setup is damaged.
+        {L"<InstallDir>\\a.txt?12a?1?-1", 0, L"The setup file is corrupted."},
+        // A failed copy, answered with Abort.
+        {L"<InstallDir>\\a.txt?999999?1?-1", IDABORT, L"Error creating file:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(EncodeUtf8(c.entry));
+        qz::Run().SilentMode = false;
+        qz::Run().ArchiveOffset = 0;
+        prompts_ = {};
+        prompts_.messageAnswer = c.answer;
+        Prepare({{c.entry, qztest::MakeZip({{"0.dat", "x"}})}});
+        EXPECT_EQ(RunEndOf([] { InstallFiles(); }), std::optional<uint32_t>(kExitAborted));
+        ASSERT_EQ(prompts_.messages.size(), 1u);
+        EXPECT_NE(prompts_.messages[0].text.find(c.box), std::wstring::npos) << EncodeUtf8(prompts_.messages[0].text);
+        EXPECT_TRUE(prompts_.messages[0].flags & MB_ICONERROR);
+    }
 }
 
 }  // namespace

@@ -4,11 +4,14 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 #include "LanguageRunTest.h"
 #include "config/Language.h"
 #include "core/text/TextCodec.h"
+#include "run/RunEnd.h"
+#include "tests/fixtures/StandInPrompts.h"
 
 using qz::TextEncoding;
 
@@ -174,6 +177,22 @@ TEST_F(Language, AssociationCaptionListsEveryExtension) {
     qz::UpdateAssociateCheckBox();
     EXPECT_EQ(Associate().caption, L"Associate Test App with file type(s):  .txt .log");
     EXPECT_TRUE(Associate().checked);
+}
+
+TEST_F(Language, NoLanguageFileEndsTheRunWithCodeFour) {
+    ConfigureApp();
+    qz::testing_support::StandInPrompts prompts;
+    qz::Run().Prompts = &prompts;
+    qz::Run().SilentMode = true;  // no box, the same end
+    std::optional<uint32_t> end;
+    try {
+        qz::SelectLanguage();
+    } catch (const qz::RunEnd& e) {
+        end = e.exitCode;
+    }
+    qz::Run().Prompts = &form;
+    EXPECT_EQ(end, std::optional<uint32_t>(qz::kExitNoLanguage));
+    EXPECT_TRUE(prompts.messages.empty());
 }
 
 TEST_F(Language, TextHelpersExpandAndFormat) {

@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "config/UserVariables.h"
 #include "config/Variables.h"
 #include "platform/RegistryKey.h"
+#include "run/RunEnd.h"
+#include "tests/fixtures/StandInPrompts.h"
 #include "tests/win/VariableTestRun.h"
 
 namespace qz {
@@ -158,6 +161,45 @@ TEST_F(VariableEntriesTest, MessageDefaultsAreVariablesToo) {
               L"<V>?thirty-two");
     // Pass 1 leaves even "HALT(" alone.
     EXPECT_EQ(Evaluate(L"<V>*?" + missing + L"*?x*?STRING*?HALT(stop)*?DEFAULT", 1), L"<V>?HALT(stop)");
+}
+
+TEST_F(VariableEntriesTest, MessageAndHaltDefaultsInTheSecondPass) {
+    // Shown without owner window and with the setup's name as caption; HALT then ends the run
+    // quietly (exit code 0). Silent: no box, HALT still ends it.
+    const std::wstring missing = L"HKLM\\" + keys_.Path() + L"\\Missing";
+    qz::Run().AppNameVersion = L"Test App 1.0";
+    struct Case {
+        const wchar_t* defaultValue;
+        bool silent;
+        std::optional<uint32_t> end;
+        std::vector<unsigned> icons;
+    };
+    const Case cases[] = {
+        {L"MSG(Install it first)", false, std::nullopt, {MB_ICONINFORMATION}},
+        {L"HALT(Not on this machine)", false, kExitNormal, {MB_ICONWARNING}},
+        {L"HALT(Not on this machine)", true, kExitNormal, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.defaultValue)) + (c.silent ? " silent" : ""));
+        testing_support::StandInPrompts prompts;
+        qz::Run().Prompts = &prompts;
+        qz::Run().SilentMode = c.silent;
+        std::optional<uint32_t> end;
+        try {
+            EvaluateVariableEntry(L"<V>*?" + missing + L"*?x*?STRING*?" + c.defaultValue + L"*?DEFAULT", 2);
+        } catch (const RunEnd& e) {
+            end = e.exitCode;
+        }
+        qz::Run().Prompts = nullptr;
+        EXPECT_EQ(end, c.end);
+        std::vector<unsigned> icons;
+        for (const auto& shown : prompts.messages) {
+            icons.push_back(shown.flags & MB_ICONMASK);
+            EXPECT_TRUE(shown.ownerless);
+            EXPECT_EQ(shown.caption, L"Test App 1.0");
+        }
+        EXPECT_EQ(icons, c.icons);
+    }
 }
 
 }  // namespace

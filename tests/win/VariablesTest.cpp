@@ -103,14 +103,14 @@ TEST_F(VariablesTest, ValuesFromTheRunAndTheFields) {
     std::wstring tempPath(temp, GetTempPathW(MAX_PATH + 1, temp));
     EXPECT_EQ(ExpandVariables(L"<TempDir>") + L"\\", tempPath);
 
-    SYSTEMTIME now;
-    GetLocalTime(&now);
-    wchar_t today[16];
-    swprintf(today, 16, L"%04u%02u%02u", now.wYear, now.wMonth, now.wDay);
-    EXPECT_EQ(ExpandVariables(L"<FormatDate>"), today);
+    // The dates come from the run's clock, in the user's format and as "yyyymmdd".
+    qz::Run().Clock = [] { return CivilTime{2024, 2, 29, 23, 59, 58}; };
+    EXPECT_EQ(ExpandVariables(L"<FormatDate>"), L"20240229");
+    SYSTEMTIME leapDay{2024, 2, 4, 29, 23, 59, 58, 0};
     wchar_t shortDate[128];
-    GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, nullptr, nullptr, shortDate, 128);
+    GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &leapDay, nullptr, shortDate, 128);
     EXPECT_EQ(ExpandVariables(L"<Date>"), shortDate);
+    qz::Run().Clock = nullptr;
 }
 
 TEST_F(VariablesTest, EveryBuiltInIsReplacedAndLosesItsTrailingBackslash) {
