@@ -24,8 +24,8 @@ struct WizardLook {
     std::wstring publisher;   // the publisher line of the welcome page
     std::wstring backButton, nextButton, cancelButton;
     FontSpec font{L"Tahoma", 8, kDefaultCharset};        // the form font, taken by most controls
-    FontSpec mainTitleFont{L"Tahoma", 12, kDefaultCharset};
-    FontSpec pageTitleFont{L"Tahoma", 8, kDefaultCharset};  // the header band's title
+    FontSpec mainTitleFont{L"Tahoma", 10, kDefaultCharset};  // bold
+    FontSpec pageTitleFont{L"Tahoma", 8, kDefaultCharset};  // the header band's title, bold
 };
 
 }  // namespace qz

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks that includes point down the engine's layers only (see README, "Layout"):
-#   core < platform < run < system < config < install < ui < app
+#   core < platform < run < config < system < install < ui < app
 # A file may include files of its own layer and of the layers below it. The builder stands
 # beside the engine and may include core and platform. The core includes no header of an
 # operating system, so that it builds and is fuzzed anywhere.
@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
 
-declare -A rank=([core]=0 [platform]=1 [run]=2 [system]=3 [config]=4 [install]=5 [ui]=6 [app]=7)
+declare -A rank=([core]=0 [platform]=1 [run]=2 [config]=3 [system]=4 [install]=5 [ui]=6 [app]=7)
 declare -A builderMay=([core]=1 [platform]=1 [builder]=1)
 os_headers='windows|win[a-z0-9]*|shlobj|shellapi|objbase|ole2|commctrl|commdlg|tlhelp32|psapi|lm[a-z]*|io|direct|unistd|fcntl|dirent|pthread|sys/[a-z_]*'
 
