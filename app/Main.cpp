@@ -11,9 +11,10 @@
 namespace {
 
 // The wizard's message loop; returns the run's exit code once the form has closed.
-uint32_t RunWizard() {
+uint32_t RunWizard(qz::WizardForm& form) {
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (form.PreTranslateMessage(msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
@@ -36,7 +37,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     try {
         if (form.Create(instance)) {
             qz::FormCreate(form);
-            if (form.Show()) exitCode = RunWizard();
+            if (form.Show()) exitCode = RunWizard(form);
         }
     } catch (const qz::RunEnd& end) {
         exitCode = end.exitCode;

@@ -5,8 +5,9 @@
 #include <random>
 #include <stdexcept>
 
-#include "app/CommandLine.h"
+#include "core/text/CommandLine.h"
 #include "app/HeaderArchive.h"
+#include "config/InstallFolder.h"
 #include "config/Language.h"
 #include "config/SetupTempDir.h"
 #include "config/UserVariables.h"
@@ -142,10 +143,10 @@ void CheckAndPrepare(RunState& run) {
 }  // namespace
 
 void SetInitialInstallDir(RunState& run) {
-    WizardFields& fields = *run.Fields;
-    fields.SetInstallDir(ExpandVariables(run.SetupConfig.ReadString(L"Setup", L"InstallationPath")));
-    if (size_t p = FindSwitch(run.Args, L"/P")) fields.SetInstallDir(ExpandVariables(SwitchValue(run.Args, p)));
-    if (size_t d = FindSwitch(run.Args, L"/D")) fields.SetInstallDir(SwitchValue(run.Args, d));
+    if (const std::optional<std::wstring> literal = LiteralInstallDir(run))
+        run.Fields->SetInstallDir(*literal);
+    else
+        run.Fields->SetDefaultInstallDir(DefaultInstallDir(run));
 }
 
 void ApplyUserInfoDefaults(WizardFields& fields) {
@@ -183,7 +184,7 @@ void FormCreate(WizardForm& form) {
     run.MainExecutable = ExpandVariables(run.SetupConfig.ReadString(L"Setup", L"MainExecutable"));
     CheckAndPrepare(run);
     ApplyUserInfoDefaults(form);
-    // The program-group list joins here.
+    form.SetProgramGroups(ProgramGroupChoices(run));
     SetPageEnabled(run);
     // The handling of an installed copy joins here.
     ShowShortcutCheckBoxes(run.SetupConfig, form);

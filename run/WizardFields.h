@@ -1,12 +1,15 @@
 // The wizard's input fields and task check boxes as the rest of the engine sees them. The form
 // implements this; tests supply their own.
 #pragma once
+#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace qz {
 
 // The check boxes of the additional-tasks page.
-enum class TaskCheckBox { Desktop, QuickLaunch, Associate };
+enum class TaskCheckBox { StartMenu, Desktop, QuickLaunch, Associate };
+inline constexpr size_t kTaskCheckBoxCount = 4;
 
 struct CheckBoxState {
     std::wstring caption;
@@ -20,7 +23,12 @@ public:
     virtual ~WizardFields() = default;
     virtual std::wstring InstallDir() const = 0;
     virtual void SetInstallDir(const std::wstring&) = 0;
+    // The installation folder proposed by the configuration: the folder page derives it again
+    // (it may name the user information) as long as the user has not chosen another.
+    virtual void SetDefaultInstallDir(const std::wstring& folder) { SetInstallDir(folder); }
     virtual std::wstring ProgramGroup() const = 0;
+    // The program groups offered, the first one chosen.
+    virtual void SetProgramGroups(const std::vector<std::wstring>& groups) = 0;
     virtual std::wstring UserName() const = 0;
     virtual void SetUserName(const std::wstring&) = 0;
     virtual std::wstring UserCompany() const = 0;

@@ -43,6 +43,24 @@ std::optional<int32_t> ParseInt32(std::wstring_view text) {
     return static_cast<int32_t>(v);
 }
 
+std::optional<int64_t> ParseInt64(std::wstring_view text) {
+    size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == L'+' || text[i] == L'-')) negative = text[i++] == L'-';
+    if (i == text.size()) return std::nullopt;
+    uint64_t v = 0;
+    constexpr uint64_t kLimit = uint64_t{1} << 63;  // |INT64_MIN|
+    for (; i < text.size(); ++i) {
+        if (text[i] < L'0' || text[i] > L'9') return std::nullopt;
+        const uint64_t digit = static_cast<uint64_t>(text[i] - L'0');
+        if (v > (kLimit - digit) / 10) return std::nullopt;
+        v = v * 10 + digit;
+    }
+    if (negative) return v == kLimit ? INT64_MIN : -static_cast<int64_t>(v);
+    if (v == kLimit) return std::nullopt;
+    return static_cast<int64_t>(v);
+}
+
 IniDocument IniDocument::Parse(std::wstring_view text, TextEncoding encoding) {
     IniDocument doc(encoding);
     ForEachIniLine(text, [&doc](const IniLine& line) {
@@ -97,6 +115,12 @@ int32_t IniDocument::ReadInteger(std::wstring_view section, std::wstring_view ke
     auto v = Find(section, key);
     if (!v) return def;
     return ParseInt32(*v).value_or(def);
+}
+
+int64_t IniDocument::ReadInt64(std::wstring_view section, std::wstring_view key, int64_t def) const {
+    auto v = Find(section, key);
+    if (!v) return def;
+    return ParseInt64(*v).value_or(def);
 }
 
 bool IniDocument::ReadBool(std::wstring_view section, std::wstring_view key, bool def) const {

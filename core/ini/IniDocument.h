@@ -30,6 +30,8 @@ public:
     std::wstring ReadString(std::wstring_view section, std::wstring_view key,
                             std::wstring_view def = {}) const;
     int32_t ReadInteger(std::wstring_view section, std::wstring_view key, int32_t def) const;
+    // A decimal number of up to 64 bits (sizes beyond 2 GiB); anything else gives `def`.
+    int64_t ReadInt64(std::wstring_view section, std::wstring_view key, int64_t def) const;
     bool ReadBool(std::wstring_view section, std::wstring_view key, bool def) const;
     // Keys of the section's first occurrence in file order, each name once.
     std::vector<std::wstring> Keys(std::wstring_view section) const;
@@ -62,5 +64,7 @@ private:
 // Reads a signed 32-bit integer the way every INI value is read: optional sign and decimal
 // digits, or "0x"/"0X" and up to eight hexadecimal digits; anything else is not a number.
 std::optional<int32_t> ParseInt32(std::wstring_view text);
+// An optional sign and decimal digits that fit into 64 bits.
+std::optional<int64_t> ParseInt64(std::wstring_view text);
 
 }  // namespace qz

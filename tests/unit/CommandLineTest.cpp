@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/CommandLine.h"
+#include "core/text/CommandLine.h"
 
 using Args = std::vector<std::wstring>;
 

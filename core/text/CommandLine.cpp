@@ -1,4 +1,4 @@
-#include "app/CommandLine.h"
+#include "core/text/CommandLine.h"
 
 #include "core/text/TextRules.h"
 
