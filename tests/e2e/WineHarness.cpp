@@ -323,6 +323,10 @@ std::vector<std::string> SplitFields(std::string_view line) {
 
 }  // namespace
 
+void PrintTo(const BoxOwner& owner, std::ostream* out) {
+    *out << "{class \"" << owner.className << "\", caption \"" << owner.caption << "\"}";
+}
+
 DriverResult ParseDriverOutput(std::string_view output) {
     DriverResult result;
     std::map<std::string, size_t> windowByHandle;
@@ -334,8 +338,10 @@ DriverResult ParseDriverOutput(std::string_view output) {
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         std::vector<std::string> f = SplitFields(line);
         const std::string& kind = f[0];
-        if (kind == "BOX" && f.size() >= 4) {
-            result.boxes.push_back({f[1], f[2], {f.begin() + 4, f.end()}, f[3]});
+        if (kind == "BOX" && f.size() >= 8) {
+            Box box{f[1], f[2], f[3], f[4], std::nullopt, {f.begin() + 8, f.end()}, f[7]};
+            if (!f[5].empty()) box.owner = BoxOwner{f[5], f[6]};
+            result.boxes.push_back(std::move(box));
         } else if (kind == "WINDOW" && f.size() == 4) {
             windowByHandle[f[1]] = result.windows.size();
             result.windows.push_back({f[2], f[3], false});

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -59,9 +60,22 @@ struct DriverOptions {
     std::vector<std::pair<std::string, std::string>> env;
 };
 
+// The window that owns a box.
+struct BoxOwner {
+    std::string className;
+    std::string caption;
+    bool operator==(const BoxOwner&) const = default;
+};
+void PrintTo(const BoxOwner& owner, std::ostream* out);
+
 struct Box {
     std::string caption;
     std::string text;                  // "\n" where the box breaks lines
+    // "error", "warning", "question", "information" (the system's icons of these names),
+    // "none", or "unknown" for an icon of its own.
+    std::string icon;
+    std::string defaultButton;         // one of `buttons`, "" if none
+    std::optional<BoxOwner> owner;     // nullopt: no owner window
     std::vector<std::string> buttons;  // left to right, without "&" marks
     std::string pressed;               // one of `buttons`, "" if none
 };
