@@ -135,10 +135,14 @@ fs::path ScratchDir() {
         std::replace(s.begin(), s.end(), '/', '_');
         return s;
     };
-    fs::path dir = BinaryDir() / "e2e-scratch";
-    dir /= test ? clean(test->test_suite_name()) : "no-suite";
-    dir /= test ? clean(test->name()) : "no-test";
-    fs::remove_all(dir);
+    const fs::path suite = BinaryDir() / "e2e-scratch" / (test ? clean(test->test_suite_name()) : "no-suite");
+    const std::string name = (test ? clean(test->name()) : "no-test") + "-";
+    // The folders of the test's earlier runs go now; each stays until then for a look after a
+    // failure. What cannot be removed (a disk still mounted there) is left alone.
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(suite, ignored))
+        if (entry.path().filename().string().starts_with(name)) fs::remove_all(entry.path(), ignored);
+    const fs::path dir = suite / (name + std::to_string(getpid()));
     fs::create_directories(dir);
     return dir;
 }

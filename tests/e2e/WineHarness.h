@@ -36,7 +36,8 @@ std::string ToWinePath(const std::filesystem::path& unixPath);
 // not exist under the exact name are matched without regard to case, as Windows would.
 std::filesystem::path ToUnixPath(std::string_view winePath);
 
-// A new, empty folder for the current test: <build>/e2e-scratch/<suite>/<test>.
+// A new, empty folder for the current test, of its own in each run:
+// <build>/e2e-scratch/<suite>/<test>-<process id>. The folders of its earlier runs are removed.
 std::filesystem::path ScratchDir();
 
 // ---- running programs -----------------------------------------------------------------------
