@@ -44,7 +44,7 @@ void ExpectCorrupted(const fs::path& setup, uint32_t code, const std::vector<std
 }
 
 std::string TrailerFor(long long headerSize) {
-    char buf[16];
+    char buf[32];  // room for any value; a size of more than ten digits makes a longer trailer
     std::snprintf(buf, sizeof buf, "ZYX%010lld", headerSize);
     return buf;
 }

@@ -33,8 +33,8 @@ TEST_F(VariablesTest, TextsWithoutSystemNamesMakeNoSystemLookup) {
     qz::Run().UserVariables = {L"<Mine>?<AppName> in <InstallDir>"};
     fields.installDir = L"C:\\App";
     const uint64_t before = BuiltInSystemLookups();
-    for (const std::wstring text : {PlainKilobyte(), std::wstring(L"<Mine>, <UserName>, <%NO_SUCH_VAR%>"),
-                                    std::wstring(L"<ExitCode><#>"), std::wstring()})
+    for (const std::wstring& text : {PlainKilobyte(), std::wstring(L"<Mine>, <UserName>, <%NO_SUCH_VAR%>"),
+                                     std::wstring(L"<ExitCode><#>"), std::wstring()})
         ExpandVariables(text);
     EXPECT_EQ(BuiltInSystemLookups(), before);
 
