@@ -1,6 +1,7 @@
 // Silent installations of the payload's files under Wine: folders and record, offsets,
 // overwrite modes, malformed and damaged entries, file times, the demo product.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <map>
 #include <random>
@@ -260,6 +261,46 @@ TEST_F(InstallFiles, FolderThatCannotBeCreatedEndsTheInstallation) {
         EXPECT_FALSE(fs::exists(app_ / "c.txt"));
         EXPECT_FALSE(fs::exists(app_ / "Uninstall.ini"));
         EXPECT_TRUE(fs::is_regular_file(app_ / "blocker"));
+    }
+}
+
+// A setup marked 64-bit takes the native program folder and says so in its record; a 32-bit one
+// the 32-bit program folder. Both put <SystemDir> files into the native system folder: the twin
+// has no other, and the 32-bit product switches the file-system redirection off for a 64-bit
+// setup's installation.
+TEST_F(InstallFiles, ProgramFolderAndRecordFollowTheSetupsBitness) {
+    const std::string name = "QzBitness" + std::to_string(getpid());
+    const std::string systemFile = WineVariable("windir") + "\\system32\\" + name + ".txt";
+    struct Case {
+        std::string flag, programFiles, x64;
+    };
+    const Case cases[] = {
+        {"1", "C:\\Program Files", "1"},
+        {"0", "C:\\Program Files (x86)", "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("64-bit=" + c.flag);
+        const std::string programFile = c.programFiles + "\\" + name + "\\a.txt";
+        struct Remove {
+            std::vector<fs::path> paths;
+            ~Remove() {
+                std::error_code ignored;
+                for (const auto& path : paths) fs::remove_all(path, ignored);
+            }
+        } remove{{ToUnixPath(c.programFiles + "\\" + name), ToUnixPath(systemFile)}};
+        TestProject project{BasicConfig("64-bit=" + c.flag + "\r\nUninstall=1\r\n") + "[Files]\r\n" +
+                            "0=<ProgramFiles>\\" + name + "\\a.txt?files/a.txt?1?-1\r\n" +
+                            "1=<SystemDir>\\" + name + ".txt?files/b.txt?1?-1\r\n" +
+                            "2=<InstallDir>\\c.txt?files/c.txt?1?-1\r\n"};  // the record goes there
+        project.files = {{"files/a.txt", "program"}, {"files/b.txt", "system"}, {"files/c.txt", "c"}};
+        auto r = Install(BuildTestSetup(project, dir_));
+        EXPECT_EQ(r.exitCode, 0u) << r.rawOutput;
+        EXPECT_TRUE(r.boxes.empty()) << r.rawOutput;
+        EXPECT_EQ(ReadBytes(ToUnixPath(programFile)), "program");
+        EXPECT_EQ(ReadBytes(ToUnixPath(systemFile)), "system");
+        const auto record = InstalledRecord(app_);
+        EXPECT_EQ(qz::EncodeUtf8(record.ReadString(L"General", L"x64")), c.x64);
+        EXPECT_EQ(RecordValues(record, "Files"), (Strings{programFile, systemFile, In("c.txt"), In("Uninstall.ini")}));
     }
 }
 

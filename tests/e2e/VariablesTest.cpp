@@ -95,13 +95,17 @@ TEST_F(Variables, MessageShowsANoteAndTheSetupGoesOn) {
     EXPECT_TRUE(SetupTempDirs().empty());
 }
 
+// Values the system gives, each against what Wine says outside the engine: the system language
+// follows the Unix locale (German 1031).
 TEST_F(Variables, ValuesOfTheRunningSetup) {
-    fs::path setup = Build({Missing("<Show>", "MSG(<InstallDrive>|<SetupFile>|<WindowsDir>|<%QZ_E2E_VALUE%>|<ExitCode>)")},
-                           "InstallationPath=\\\\server\\share\\<AppName>\r\n");
-    auto r = Start(setup, {}, {{"QZ_E2E_VALUE", "from the environment"}});
+    fs::path setup = Build(
+        {Missing("<Show>", "MSG(<InstallDrive>|<SetupFile>|<WindowsDir>|<TempDir>|<SystemLngID>|<%QZ_E2E_VALUE%>|<ExitCode>)")},
+        "InstallationPath=\\\\server\\share\\<AppName>\r\n");
+    auto r = Start(setup, {}, {{"QZ_E2E_VALUE", "from the environment"}, {"LC_ALL", "de_DE.UTF-8"}});
     ASSERT_GE(r.boxes.size(), 1u) << r.rawOutput;
     // A network folder has no drive.
-    EXPECT_EQ(r.boxes[0].text, "|setup.exe|" + WineVariable("windir") + "|from the environment|0");
+    EXPECT_EQ(r.boxes[0].text,
+              "|setup.exe|" + WineVariable("windir") + "|" + Wine().userTemp + "|1031|from the environment|0");
 }
 
 }  // namespace

@@ -77,7 +77,6 @@ TEST_F(VariablesTest, ValuesFromTheRunAndTheFields) {
         {L"<SetupTempDir> <MainExecutable>", L"C:\\Temp\\QZTMP123 C:\\App\\app.exe"},
         {L"<Windows> <WindowsVersion> <AppNameVersion>", L"Windows 7 6.1 Test App 1.2"},
         {L"rc <ExitCode>", L"rc -5"},
-        {L"<SystemLngID>", std::to_wstring(static_cast<unsigned>(GetSystemDefaultLangID()))},
     };
     for (const auto& c : cases) EXPECT_EQ(ExpandVariables(c.text), c.expected);
 
@@ -97,10 +96,6 @@ TEST_F(VariablesTest, ValuesFromTheRunAndTheFields) {
     EXPECT_EQ(ExpandVariables(L"<SystemDrive>"), ExpandVariables(L"<WindowsDir>").substr(0, 2));
     EXPECT_EQ(ExpandVariables(L"<SystemDir64>"), ExpandVariables(L"<SystemDir>"));
     EXPECT_EQ(ExpandVariables(L"<CommonMyDocuments>"), ExpandVariables(L"<CommonDocuments>"));
-
-    wchar_t temp[MAX_PATH + 1];
-    std::wstring tempPath(temp, GetTempPathW(MAX_PATH + 1, temp));
-    EXPECT_EQ(ExpandVariables(L"<TempDir>") + L"\\", tempPath);
 
     SYSTEMTIME now;
     GetLocalTime(&now);
