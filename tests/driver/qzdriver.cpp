@@ -62,9 +62,11 @@
 #include <cwchar>
 #include <cwctype>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -425,10 +427,12 @@ std::vector<uint32_t> DrawnIcon(HICON icon, int width, int height, uint32_t back
     Canvas canvas(width, height);
     if (!canvas.Ok()) return {};
     const COLORREF colour = RGB(background >> 16 & 0xFF, background >> 8 & 0xFF, background & 0xFF);
-    HBRUSH brush = CreateSolidBrush(colour);
+    struct DeleteBrush {
+        void operator()(HBRUSH brush) const { DeleteObject(brush); }
+    };
+    std::unique_ptr<std::remove_pointer_t<HBRUSH>, DeleteBrush> brush(CreateSolidBrush(colour));
     RECT all{0, 0, width, height};
-    FillRect(canvas.Dc(), &all, brush);
-    DeleteObject(brush);
+    FillRect(canvas.Dc(), &all, brush.get());
     DrawIconEx(canvas.Dc(), 0, 0, icon, width, height, 0, nullptr, DI_NORMAL);
     return canvas.Pixels();
 }
