@@ -74,7 +74,7 @@ TEST_F(InstallQuestions, OverwriteIsAskedUntilYesToAll) {
         EXPECT_EQ(r.boxes[i].text, Question(asked[i]));
         EXPECT_EQ(r.boxes[i].buttons, (Strings{"Yes", "No", "No to All", "Yes to All"}));
         EXPECT_EQ(r.boxes[i].icon, "warning");
-        EXPECT_EQ(r.boxes[i].defaultButton, "Yes");
+        EXPECT_EQ(r.boxes[i].defaultButton, "No");
         EXPECT_EQ(r.boxes[i].owner, std::nullopt);  // no form on screen
     }
     EXPECT_EQ(ReadBytes(app_ / "q1.txt"), "old q1.txt");
