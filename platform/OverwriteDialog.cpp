@@ -112,7 +112,7 @@ void Layout(HWND dialog, const std::wstring& text) {
              RECT{textLeft, textTop, textLeft + textSize.cx, textTop + textSize.cy}, font);
     int x = (clientWidth - buttonsWidth) / 2;
     for (const auto& b : kButtons) {
-        DWORD style = WS_TABSTOP | (b.id == IDYES ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+        DWORD style = WS_TABSTOP | (b.id == IDNO ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
         AddChild(dialog, L"BUTTON", b.caption, style, b.id,
                  RECT{x, buttonsTop, x + buttonWidth, buttonsTop + buttonHeight}, font);
         x += buttonWidth + gap;
@@ -135,7 +135,10 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
             const auto* data = reinterpret_cast<const DialogData*>(lParam);
             Layout(dialog, *data->text);
             MessageBeep(MB_ICONWARNING);
-            SetFocus(GetDlgItem(dialog, IDYES));
+            // Like every question of the setup: No is the default, so that a key pressed by
+            // mistake replaces nothing.
+            SendMessageW(dialog, DM_SETDEFID, IDNO, 0);
+            SetFocus(GetDlgItem(dialog, IDNO));
             return FALSE;  // the focus is set
         }
         case WM_COMMAND:

@@ -1,6 +1,8 @@
 // boxdemo: a small GUI program that the harness self-test drives through qzdriver.
 //
 //   boxdemo boxes      a fixed series of message boxes; the exit code encodes the answers
+//   boxdemo looks      boxes with each system icon, an icon of their own or none, with other
+//                      default buttons than the first, one of them owned by a window
 //   boxdemo echo ARG.. one box "Arguments" whose lines are the working folder, then each ARG
 //   boxdemo env NAME   one box "Environment" with NAME=value of that variable
 //   boxdemo exit CODE  exits at once with CODE (unsigned, decimal or 0x hex)
@@ -85,7 +87,7 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
-int RunWindow(HINSTANCE instance) {
+HWND ShowDemoWindow(HINSTANCE instance, const wchar_t* caption) {
     WNDCLASSW wc{};
     wc.lpfnWndProc = WindowProc;
     wc.hInstance = instance;
@@ -93,9 +95,32 @@ int RunWindow(HINSTANCE instance) {
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
     wc.lpszClassName = kWindowClass;
     RegisterClassW(&wc);
-    HWND hwnd = CreateWindowW(kWindowClass, L"Box demo window", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                              CW_USEDEFAULT, 400, 300, nullptr, nullptr, instance, nullptr);
+    HWND hwnd = CreateWindowW(kWindowClass, caption, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 400,
+                              300, nullptr, nullptr, instance, nullptr);
     ShowWindow(hwnd, SW_SHOWNORMAL);
+    return hwnd;
+}
+
+// Each box's text names what it shows.
+int RunLooks(HINSTANCE instance) {
+    HWND owner = ShowDemoWindow(instance, L"Box demo owner");
+    MessageBoxW(nullptr, L"warning", L"Looks", MB_OK | MB_ICONWARNING);
+    MessageBoxW(owner, L"question", L"Looks", MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON3);
+    MessageBoxW(nullptr, L"error", L"Looks", MB_ABORTRETRYIGNORE | MB_ICONERROR | MB_DEFBUTTON2);
+    MessageBoxW(nullptr, L"information", L"Looks", MB_OKCANCEL | MB_ICONINFORMATION | MB_DEFBUTTON2);
+    MessageBoxW(nullptr, L"none", L"Looks", MB_YESNO);
+    MSGBOXPARAMSW own{};
+    own.cbSize = sizeof own;
+    own.lpszText = L"own icon";
+    own.lpszCaption = L"Looks";
+    own.dwStyle = MB_OK | MB_USERICON;
+    own.lpszIcon = MAKEINTRESOURCEW(32512);  // IDI_APPLICATION
+    MessageBoxIndirectW(&own);
+    return 0;
+}
+
+int RunWindow(HINSTANCE instance) {
+    ShowDemoWindow(instance, L"Box demo window");
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
         TranslateMessage(&msg);
@@ -116,6 +141,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     if (mode == L"exit" && argc > 2)
         ExitProcess(static_cast<UINT>(std::wcstoul(argv[2], nullptr, 0)));
     if (mode == L"window") return RunWindow(instance);
+    if (mode == L"looks") return RunLooks(instance);
     if (mode == L"spawn") return Spawn(argc, argv);
     if (mode == L"hang")
         for (;;) Sleep(INFINITE);

@@ -28,10 +28,24 @@
 // (as long as they run). A box is such a window of class "#32770"; its text is the static
 // control with id 0xFFFF. The driver ends when PROGRAM ends.
 //
+// What a box shows besides its text:
+//   icon     the image of its icon control (a static control of style SS_ICON: id 0x14 on
+//            Windows, 0x440 under Wine): "error", "warning", "question" or "information" when it
+//            is the system's icon of that name, "none" when the control is missing or empty,
+//            "unknown" for any other image. Wine gives every process icon handles of its own
+//            and does not let another process read them, so the icon is recognised by its
+//            pixels on the screen, compared with the system icons drawn by the driver the same
+//            way; the box is answered once that is settled (usually within one scan; at most
+//            kIconWaitMs after it appeared, when the icon is taken as "unknown").
+//   default  the caption of the push button of style BS_DEFPUSHBUTTON, else of the button that
+//            DM_GETDEFID names; "" when there is none.
+//   owner    the class and caption of GetWindow(box, GW_OWNER); both "" when it has no owner.
+//
 // Output on stdout, UTF-8, one line per event, fields separated by tabs; backslash, tab, CR
 // and LF inside a field are written \\ \t \r \n:
 //
-//   BOX     caption  text  pressed  button...   (buttons left to right, "&" marks removed;
+//   BOX     caption  text  icon  default  owner-class  owner-caption  pressed  button...
+//                                               (buttons left to right, "&" marks removed;
 //                                                pressed is "" when the box has no button)
 //   WINDOW  handle  caption  class              (first seen visible; handle in decimal)
 //   CLOSE   handle  caption  class              (WM_CLOSE sent)
@@ -48,15 +62,21 @@
 #include <cwchar>
 #include <cwctype>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace {
 
 constexpr DWORD kPollMs = 20;
 constexpr DWORD kTimeoutExitCode = WAIT_TIMEOUT;
+// How long a box may show an icon that is none of the system's before it is answered anyway.
+constexpr ULONGLONG kIconWaitMs = 2000;
+// Messages sent to a box give up after this long, so that a hung program cannot stop the driver.
+constexpr UINT kSendTimeoutMs = 1000;
 
 struct Handle {
     HANDLE h = nullptr;
@@ -312,9 +332,149 @@ const Button* ChooseButton(const std::vector<Button>& buttons, const std::wstrin
     return buttons.empty() ? nullptr : &buttons.front();
 }
 
+// ---- what a box shows ----------------------------------------------------------------------
+
+std::optional<LRESULT> SendWithTimeout(HWND hwnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutW(hwnd, message, wParam, lParam, SMTO_ABORTIFHUNG, kSendTimeoutMs, &result))
+        return std::nullopt;
+    return static_cast<LRESULT>(result);
+}
+
+BOOL CALLBACK FindIconControl(HWND child, LPARAM param) {
+    if (!IsWindowVisible(child) || !SameText(ClassName(child), L"Static")) return TRUE;
+    if ((GetWindowLongPtrW(child, GWL_STYLE) & SS_TYPEMASK) != SS_ICON) return TRUE;
+    *reinterpret_cast<HWND*>(param) = child;
+    return FALSE;
+}
+
+struct SystemIcon {
+    const wchar_t* name;
+    LPCWSTR id;
+};
+const SystemIcon kSystemIcons[] = {{L"error", IDI_ERROR},
+                                   {L"warning", IDI_WARNING},
+                                   {L"question", IDI_QUESTION},
+                                   {L"information", IDI_INFORMATION}};
+
+// A top-down 32-bit picture of `width` x `height` pixels to draw on, and its pixels.
+class Canvas {
+public:
+    Canvas(int width, int height) : width_(width), height_(height), dc_(CreateCompatibleDC(nullptr)) {
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        if (dc_) bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits_, nullptr, 0);
+        if (bitmap_) previous_ = SelectObject(dc_, bitmap_);
+    }
+    ~Canvas() {
+        if (previous_) SelectObject(dc_, previous_);
+        if (bitmap_) DeleteObject(bitmap_);
+        if (dc_) DeleteDC(dc_);
+    }
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    bool Ok() const { return bits_ != nullptr; }
+    HDC Dc() const { return dc_; }
+    // The colours as 0x00RRGGBB (the fourth byte is not compared).
+    std::vector<uint32_t> Pixels() const {
+        GdiFlush();
+        const auto* bits = static_cast<const uint32_t*>(bits_);
+        std::vector<uint32_t> pixels(bits, bits + static_cast<size_t>(width_) * static_cast<size_t>(height_));
+        for (uint32_t& pixel : pixels) pixel &= 0x00FFFFFF;
+        return pixels;
+    }
+
+private:
+    int width_, height_;
+    HDC dc_;
+    HBITMAP bitmap_ = nullptr;
+    HGDIOBJ previous_ = nullptr;
+    void* bits_ = nullptr;
+};
+
+class ScreenDc {
+public:
+    ScreenDc() : dc_(GetDC(nullptr)) {}
+    ~ScreenDc() {
+        if (dc_) ReleaseDC(nullptr, dc_);
+    }
+    ScreenDc(const ScreenDc&) = delete;
+    ScreenDc& operator=(const ScreenDc&) = delete;
+    HDC Get() const { return dc_; }
+
+private:
+    HDC dc_;
+};
+
+// What the box's icon control shows on the screen now; empty when it cannot be read.
+std::vector<uint32_t> ScreenPixels(const RECT& r) {
+    Canvas shot(r.right - r.left, r.bottom - r.top);
+    ScreenDc screen;
+    if (!shot.Ok() || !screen.Get() ||
+        !BitBlt(shot.Dc(), 0, 0, r.right - r.left, r.bottom - r.top, screen.Get(), r.left, r.top, SRCCOPY))
+        return {};
+    return shot.Pixels();
+}
+
+// `icon` drawn as a static icon control draws it: stretched over the control, on its background.
+std::vector<uint32_t> DrawnIcon(HICON icon, int width, int height, uint32_t background) {
+    Canvas canvas(width, height);
+    if (!canvas.Ok()) return {};
+    const COLORREF colour = RGB(background >> 16 & 0xFF, background >> 8 & 0xFF, background & 0xFF);
+    struct DeleteBrush {
+        void operator()(HBRUSH brush) const { DeleteObject(brush); }
+    };
+    std::unique_ptr<std::remove_pointer_t<HBRUSH>, DeleteBrush> brush(CreateSolidBrush(colour));
+    RECT all{0, 0, width, height};
+    FillRect(canvas.Dc(), &all, brush.get());
+    DrawIconEx(canvas.Dc(), 0, 0, icon, width, height, 0, nullptr, DI_NORMAL);
+    return canvas.Pixels();
+}
+
+// The name of the box's icon (see the top of the file); nullopt while it shows an image that
+// is none of the system icons, which may still be the box not yet painted.
+std::optional<std::wstring> BoxIcon(HWND box) {
+    HWND control = nullptr;
+    EnumChildWindows(box, FindIconControl, reinterpret_cast<LPARAM>(&control));
+    if (!control) return L"none";
+    const std::optional<LRESULT> handle = SendWithTimeout(control, STM_GETICON);
+    if (!handle) return std::nullopt;
+    if (*handle == 0) return L"none";
+    // Windows shares the system icons between processes: the same handle is the same icon.
+    for (const SystemIcon& icon : kSystemIcons)
+        if (reinterpret_cast<HICON>(*handle) == LoadIconW(nullptr, icon.id)) return icon.name;
+    RECT r{};
+    if (!GetWindowRect(control, &r) || r.right <= r.left || r.bottom <= r.top) return std::nullopt;
+    const std::vector<uint32_t> shown = ScreenPixels(r);
+    if (shown.empty()) return std::nullopt;
+    // The icons leave their corners clear: the first pixel is the control's background.
+    for (const SystemIcon& icon : kSystemIcons)
+        if (DrawnIcon(LoadIconW(nullptr, icon.id), r.right - r.left, r.bottom - r.top, shown[0]) == shown)
+            return icon.name;
+    return std::nullopt;
+}
+
+std::wstring DefaultButton(HWND box, const std::vector<Button>& buttons) {
+    for (const Button& b : buttons)
+        if (b.isDefault) return b.text;
+    const std::optional<LRESULT> id = SendWithTimeout(box, DM_GETDEFID);
+    if (id && HIWORD(*id) == DC_HASDEFID)
+        for (const Button& b : buttons)
+            if (b.id == LOWORD(*id)) return b.text;
+    return L"";
+}
+
 struct Seen {
     bool isBox = false;
     bool closed = false;
+    bool answered = false;     // a box: reported and answered
+    ULONGLONG firstSeen = 0;
     ULONGLONG quietSince = 0;  // visible and enabled with no box open since then
 };
 
@@ -350,12 +510,15 @@ public:
             auto [it, added] = seen_.try_emplace(hwnd, Seen{ClassName(hwnd) == L"#32770"});
             Seen& seen = it->second;
             boxOpen |= seen.isBox;
-            if (!added) continue;
-            seen.quietSince = now;
-            if (seen.isBox)
-                Answer(hwnd);
-            else
-                Emit({L"WINDOW", HandleText(hwnd), WindowText(hwnd), ClassName(hwnd)});
+            if (added) {
+                seen.firstSeen = seen.quietSince = now;
+                if (!seen.isBox) Emit({L"WINDOW", HandleText(hwnd), WindowText(hwnd), ClassName(hwnd)});
+            }
+            if (!seen.isBox || seen.answered) continue;
+            std::optional<std::wstring> icon = BoxIcon(hwnd);
+            if (!icon && now - seen.firstSeen < kIconWaitMs) continue;  // look again next scan
+            seen.answered = true;
+            Answer(hwnd, icon.value_or(L"unknown"));
         }
         if (options_.closeWindows) CloseQuietWindows(now, boxOpen);
     }
@@ -384,13 +547,21 @@ private:
         return TRUE;
     }
 
-    void Answer(HWND box) {
+    void Answer(HWND box, const std::wstring& icon) {
         std::wstring caption = WindowText(box);
         HWND textControl = GetDlgItem(box, 0xFFFF);
         std::wstring text = textControl ? WindowText(textControl) : std::wstring();
         std::vector<Button> buttons = BoxButtons(box);
+        HWND owner = GetWindow(box, GW_OWNER);
         const Button* pressed = ChooseButton(buttons, text, options_);
-        std::vector<std::wstring> fields{L"BOX", caption, text, pressed ? pressed->text : L""};
+        std::vector<std::wstring> fields{L"BOX",
+                                         caption,
+                                         text,
+                                         icon,
+                                         DefaultButton(box, buttons),
+                                         owner ? ClassName(owner) : L"",
+                                         owner ? WindowText(owner) : L"",
+                                         pressed ? pressed->text : L""};
         for (const Button& b : buttons) fields.push_back(b.text);
         Emit(fields);
         // Posted, not sent: the box's own message loop performs the click.

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,8 +23,8 @@ std::vector<std::string> Pressed(const DriverResult& r) {
 
 TEST(DriverOutput, ParsesEscapesBoxesWindowsAndExitCode) {
     DriverResult r = ParseDriverOutput(
-        "BOX\tCap\\ttion\tline\\none \\\\ C:\\\\x\tRetry\tAbort\tRetry\tIgnore\n"
-        "BOX\tEmpty\t\t\n"
+        "BOX\tCap\\ttion\tline\\none \\\\ C:\\\\x\terror\tRetry\tTForm1\tSetup \\t1\tRetry\tAbort\tRetry\tIgnore\n"
+        "BOX\tEmpty\t\tnone\t\t\t\t\n"
         "WINDOW\t42\tMain\tTMainForm\n"
         "WINDOW\t43\tOther\tTOther\n"
         "CLOSE\t43\tOther (renamed)\tTOther\n"
@@ -33,7 +35,13 @@ TEST(DriverOutput, ParsesEscapesBoxesWindowsAndExitCode) {
     EXPECT_EQ(r.boxes[0].text, "line\none \\ C:\\x");
     EXPECT_EQ(r.boxes[0].pressed, "Retry");
     EXPECT_EQ(r.boxes[0].buttons, (std::vector<std::string>{"Abort", "Retry", "Ignore"}));
+    EXPECT_EQ(r.boxes[0].icon, "error");
+    EXPECT_EQ(r.boxes[0].defaultButton, "Retry");
+    EXPECT_EQ(r.boxes[0].owner, (BoxOwner{"TForm1", "Setup \t1"}));
     EXPECT_EQ(r.boxes[1].text, "");
+    EXPECT_EQ(r.boxes[1].icon, "none");
+    EXPECT_EQ(r.boxes[1].defaultButton, "");
+    EXPECT_EQ(r.boxes[1].owner, std::nullopt);
     EXPECT_TRUE(r.boxes[1].buttons.empty());
     ASSERT_EQ(r.windows.size(), 2u);
     EXPECT_EQ(r.windows[0].className, "TMainForm");
@@ -44,7 +52,7 @@ TEST(DriverOutput, ParsesEscapesBoxesWindowsAndExitCode) {
     EXPECT_EQ(r.exitCode, 4294967295u);
     EXPECT_EQ(r.error, "");
 
-    EXPECT_NE(ParseDriverOutput("BOX\ta\tb\tOK\tOK\n").error, "");  // the driver died
+    EXPECT_NE(ParseDriverOutput("BOX\ta\tb\tnone\tOK\t\t\tOK\tOK\n").error, "");  // the driver died
     EXPECT_EQ(ParseDriverOutput("ERROR\tusage: no program given\n").error,
               "usage: no program given");
 }
@@ -148,6 +156,36 @@ TEST(Driver, ReportsCaptionsTextsAndButtonsOfTheProgramAndItsChildren) {
     EXPECT_EQ(Pressed(r), (std::vector<std::string>{"OK", "Ignore", "Yes", "Cancel", "No"}));
     EXPECT_EQ(r.exitCode, 105627u);
     EXPECT_TRUE(r.windows.empty());
+}
+
+// The icon is read from the screen, the default button from the buttons' style, the owner from
+// the box: one box for each kind of icon, default buttons in other places than the first.
+TEST(Driver, ReportsIconDefaultButtonAndOwnerOfEachBox) {
+    struct Case {
+        std::string text, icon, defaultButton;
+        std::optional<BoxOwner> owner;
+    };
+    const Case cases[] = {
+        {"warning", "warning", "OK", std::nullopt},
+        {"question", "question", "Cancel", BoxOwner{"QzBoxDemoWindow", "Box demo owner"}},
+        {"error", "error", "Retry", std::nullopt},
+        {"information", "information", "Cancel", std::nullopt},
+        {"none", "none", "Yes", std::nullopt},
+        {"own icon", "unknown", "OK", std::nullopt},
+    };
+    DriverResult r = RunUnderDriver(BoxDemoExe(), {"looks"});
+    ASSERT_EQ(r.error, "") << r.rawOutput << r.wineErrors;
+    ASSERT_EQ(r.boxes.size(), std::size(cases)) << r.rawOutput;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const Box& box = r.boxes[i];
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(box.text, c.text);
+        EXPECT_EQ(box.icon, c.icon);
+        EXPECT_EQ(box.defaultButton, c.defaultButton);
+        EXPECT_EQ(box.owner, c.owner);
+    }
+    EXPECT_EQ(r.exitCode, 0u);
 }
 
 TEST(Driver, ReportsTheFull32BitExitCode) {

@@ -68,6 +68,8 @@ TEST_F(InstallDiskFull, FailedWriteKeepsTheInstalledFile) {
         ASSERT_EQ(r.boxes.size(), 1u) << r.rawOutput;
         EXPECT_EQ(r.boxes[0].text, "Error creating file:\r\n" + app + "\\big.bin\r\n\r\nAccess is denied.");
         EXPECT_EQ(r.boxes[0].buttons, (Strings{"Abort", "Retry", "Ignore"}));
+        EXPECT_EQ(r.boxes[0].icon, "error");
+        EXPECT_EQ(r.boxes[0].defaultButton, "Retry");
         Strings names;
         for (const auto& entry : fs::directory_iterator(disk_ / "app"))
             names.push_back(entry.path().filename().string());

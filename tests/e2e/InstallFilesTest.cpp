@@ -1,6 +1,7 @@
 // Silent installations of the payload's files under Wine: folders and record, offsets,
 // overwrite modes, malformed and damaged entries, file times, the demo product.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <map>
 #include <random>
@@ -21,14 +22,20 @@ protected:
         app_ = dir_ / "app";
     }
 
-    // Installs silently into app_; the run must end (and clean up after itself).
+    // Installs silently into app_, with the log; the run must end (and clean up after itself).
     DriverResult Install(const fs::path& setup, const DriverOptions& options = {}) {
-        auto r = RunUnderDriver(setup.string(), {"/S", "/D", WinPath(app_)}, options);
+        auto r = RunUnderDriver(setup.string(), {"/S", "/L", "/D", WinPath(app_)}, options);
         EXPECT_FALSE(r.timedOut) << r.rawOutput;
         EXPECT_TRUE(SetupTempDirs().empty());
         return r;
     }
     std::string In(const std::string& name) const { return WinPath(app_ / name); }
+    // What the run logged after the five opening lines.
+    static Strings LoggedErrors() {
+        Strings lines = SavedLogLines();
+        EXPECT_GE(lines.size(), 5u);
+        return lines.size() < 5 ? lines : Strings(lines.begin() + 5, lines.end());
+    }
 
     fs::path app_;
 };
@@ -215,12 +222,85 @@ TEST_F(InstallFiles, DamagedArchiveIsAFailedCopy) {
             EXPECT_EQ(box.caption, "Setup");
             EXPECT_EQ(box.text, text);
             EXPECT_EQ(box.buttons, (Strings{"Abort", "Retry", "Ignore"}));
+            EXPECT_EQ(box.icon, "error");
+            EXPECT_EQ(box.defaultButton, "Retry");
         }
+        EXPECT_EQ(LoggedErrors(), Strings(c.boxes, "Error file: " + In("bad.bin")));
         EXPECT_FALSE(fs::exists(app_ / "bad.bin"));  // nothing of it is put in place
         const bool aborted = c.exitCode == 1;
         EXPECT_EQ(fs::exists(app_ / "good.txt"), !aborted);
         EXPECT_EQ(RecordValues(InstalledRecord(app_), "Files"),
                   aborted ? Strings{} : (Strings{In("good.txt"), In("Uninstall.ini")}));
+    }
+}
+
+// A folder that cannot be made ends the installation with code 1; silent, it is only logged.
+TEST_F(InstallFiles, FolderThatCannotBeCreatedEndsTheInstallation) {
+    fs::create_directories(app_);
+    WriteBytes(app_ / "blocker", "a file where a folder should be");
+    const std::string drive = MissingDrive();
+    struct Case {
+        std::string destination, folder;  // the entry's destination, the folder that fails
+    };
+    const Case cases[] = {
+        {"<InstallDir>\\blocker\\sub\\b.txt", In("blocker")},  // its parent is a file
+        {drive + "\\qz\\b.txt", drive},                          // a drive that is not there
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.destination);
+        fs::remove(app_ / "a.txt");
+        const fs::path setup = ComposeSetup(dir_ / "setup.exe", "Uninstall=1\r\n",
+                                            {{"<InstallDir>\\a.txt?{size}?1?-1", FileArchive("a")},
+                                             {c.destination + "?{size}?1?-1", FileArchive("b")},
+                                             {"<InstallDir>\\c.txt?{size}?1?-1", FileArchive("c")}});
+        auto r = Install(setup);
+        EXPECT_EQ(r.exitCode, 1u) << r.rawOutput;
+        EXPECT_TRUE(r.boxes.empty()) << r.rawOutput;
+        EXPECT_EQ(LoggedErrors(), Strings{"Error creating folder: " + c.folder});
+        EXPECT_EQ(ReadBytes(app_ / "a.txt"), "a");  // what was installed stays
+        EXPECT_FALSE(fs::exists(app_ / "c.txt"));
+        EXPECT_FALSE(fs::exists(app_ / "Uninstall.ini"));
+        EXPECT_TRUE(fs::is_regular_file(app_ / "blocker"));
+    }
+}
+
+// A setup marked 64-bit takes the native program folder and says so in its record; a 32-bit one
+// the 32-bit program folder. Both put <SystemDir> files into the native system folder: the twin
+// has no other, and the 32-bit product switches the file-system redirection off for a 64-bit
+// setup's installation.
+TEST_F(InstallFiles, ProgramFolderAndRecordFollowTheSetupsBitness) {
+    const std::string name = "QzBitness" + std::to_string(getpid());
+    const std::string systemFile = WineVariable("windir") + "\\system32\\" + name + ".txt";
+    struct Case {
+        std::string flag, programFiles, x64;
+    };
+    const Case cases[] = {
+        {"1", "C:\\Program Files", "1"},
+        {"0", "C:\\Program Files (x86)", "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("64-bit=" + c.flag);
+        const std::string programFile = c.programFiles + "\\" + name + "\\a.txt";
+        struct Remove {
+            std::vector<fs::path> paths;
+            ~Remove() {
+                std::error_code ignored;
+                for (const auto& path : paths) fs::remove_all(path, ignored);
+            }
+        } remove{{ToUnixPath(c.programFiles + "\\" + name), ToUnixPath(systemFile)}};
+        TestProject project{BasicConfig("64-bit=" + c.flag + "\r\nUninstall=1\r\n") + "[Files]\r\n" +
+                            "0=<ProgramFiles>\\" + name + "\\a.txt?files/a.txt?1?-1\r\n" +
+                            "1=<SystemDir>\\" + name + ".txt?files/b.txt?1?-1\r\n" +
+                            "2=<InstallDir>\\c.txt?files/c.txt?1?-1\r\n"};  // the record goes there
+        project.files = {{"files/a.txt", "program"}, {"files/b.txt", "system"}, {"files/c.txt", "c"}};
+        auto r = Install(BuildTestSetup(project, dir_));
+        EXPECT_EQ(r.exitCode, 0u) << r.rawOutput;
+        EXPECT_TRUE(r.boxes.empty()) << r.rawOutput;
+        EXPECT_EQ(ReadBytes(ToUnixPath(programFile)), "program");
+        EXPECT_EQ(ReadBytes(ToUnixPath(systemFile)), "system");
+        const auto record = InstalledRecord(app_);
+        EXPECT_EQ(qz::EncodeUtf8(record.ReadString(L"General", L"x64")), c.x64);
+        EXPECT_EQ(RecordValues(record, "Files"), (Strings{programFile, systemFile, In("c.txt"), In("Uninstall.ini")}));
     }
 }
 

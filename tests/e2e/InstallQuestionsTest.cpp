@@ -1,6 +1,7 @@
 // The installation's questions and error boxes in an interactive run (SilentMode off), through
 // the fixture "installfiles", which runs a setup's installation without the wizard: the
-// overwrite question with its to-All answers, a destination in use with Retry and Ignore.
+// overwrite question with its to-All answers, a destination in use with Retry and Ignore, the
+// failures that end the installation, and what each of them logs.
 #include <gtest/gtest.h>
 
 #include "InstallSetups.h"
@@ -27,10 +28,12 @@ protected:
         return ComposeSetup(dir_ / "setup.exe", "Uninstall=1\r\n", entries);
     }
 
-    // Runs the installation interactively into app_, with helpers holding `held` open.
+    // Runs the installation interactively into app_, with the log and the fixture's options
+    // `fixtureArgs` (helpers holding files open, a blocked copy).
     DriverResult Install(const fs::path& setup, const std::vector<Answer>& answers,
-                         const Strings& holdArgs = {}) {
-        Strings args = holdArgs;
+                         const Strings& fixtureArgs = {}) {
+        Strings args = fixtureArgs;
+        args.push_back("--log");
         args.push_back(WinPath(setup));
         args.push_back(WinPath(app_));
         DriverOptions options;
@@ -70,6 +73,9 @@ TEST_F(InstallQuestions, OverwriteIsAskedUntilYesToAll) {
         EXPECT_EQ(r.boxes[i].caption, "Setup");
         EXPECT_EQ(r.boxes[i].text, Question(asked[i]));
         EXPECT_EQ(r.boxes[i].buttons, (Strings{"Yes", "No", "No to All", "Yes to All"}));
+        EXPECT_EQ(r.boxes[i].icon, "warning");
+        EXPECT_EQ(r.boxes[i].defaultButton, "No");
+        EXPECT_EQ(r.boxes[i].owner, std::nullopt);  // no form on screen
     }
     EXPECT_EQ(ReadBytes(app_ / "q1.txt"), "old q1.txt");
     for (const char* name : {"q2.txt", "q3.txt", "q4.txt", "q5.txt"})
@@ -104,8 +110,12 @@ TEST_F(InstallQuestions, DestinationInUseRetryThenIgnore) {
         EXPECT_EQ(box.caption, "Setup");
         EXPECT_EQ(box.text, "Error creating file:\r\n" + In("locked.txt") + "\r\n\r\nAccess is denied.");
         EXPECT_EQ(box.buttons, (Strings{"Abort", "Retry", "Ignore"}));
+        EXPECT_EQ(box.icon, "error");
+        EXPECT_EQ(box.defaultButton, "Retry");
+        EXPECT_EQ(box.owner, std::nullopt);  // no form on screen
         EXPECT_EQ(box.pressed, &box == &r.boxes[0] ? "Retry" : "Ignore");
     }
+    EXPECT_EQ(SavedLogLines(), Strings(2, "Error file: " + In("locked.txt")));
     EXPECT_EQ(ReadBytes(app_ / "locked.txt"), "old locked.txt");
     EXPECT_EQ(ReadBytes(app_ / "after.txt"), "after");
     EXPECT_EQ(RecordValues(InstalledRecord(app_), "Files"), (Strings{In("after.txt"), In("Uninstall.ini")}));
@@ -135,6 +145,74 @@ TEST_F(InstallQuestions, AbortEndsTheRunWithCodeOne) {
     EXPECT_FALSE(fs::exists(app_ / "after.txt"));
     EXPECT_FALSE(fs::exists(app_ / "Uninstall.ini"));
     EXPECT_EQ(ReadBytes(app_ / "locked.txt"), "old locked.txt");
+}
+
+// The copy of an archive in the temporary folder (kept for the newer-file test) cannot be
+// written: the box names the copy, and Retry tries it again.
+TEST_F(InstallQuestions, CopyThatCannotBeWrittenAsksAbortRetryIgnore) {
+    Existing({"older.txt"});
+    fs::last_write_time(app_ / "older.txt", fs::file_time_type::clock::now() - std::chrono::hours(24 * 365 * 10));
+    const fs::path setup = Setup({{"older.txt", "2", "new"}, {"after.txt", "1", "after"}});
+    auto r = Install(setup, {{"qzfile.dat", "RETRY", true}, {"qzfile.dat", "IGNORE"}}, {"--block-copy"});
+    EXPECT_EQ(r.exitCode, 10u) << r.rawOutput;  // ErrorsOccurred
+    const Strings log = SavedLogLines();
+    ASSERT_EQ(log.size(), 2u);
+    const std::string prefix = "Error file: " + Wine().userTemp + "\\QZTMP";
+    ASSERT_TRUE(log[0].starts_with(prefix) && log[0].ends_with("\\qzfile.dat")) << log[0];
+    EXPECT_EQ(log[1], log[0]);
+    const std::string copy = log[0].substr(std::string("Error file: ").size());
+    ASSERT_EQ(r.boxes.size(), 2u) << r.rawOutput;
+    for (const Box& box : r.boxes) {
+        EXPECT_EQ(box.caption, "Setup");
+        EXPECT_EQ(box.text, "Error creating file:\r\n" + copy + "\r\n\r\nAccess is denied.");
+        EXPECT_EQ(box.buttons, (Strings{"Abort", "Retry", "Ignore"}));
+        EXPECT_EQ(box.icon, "error");
+        EXPECT_EQ(box.defaultButton, "Retry");
+    }
+    EXPECT_EQ(ReadBytes(app_ / "older.txt"), "old older.txt");
+    EXPECT_EQ(ReadBytes(app_ / "after.txt"), "after");
+    EXPECT_EQ(RecordValues(InstalledRecord(app_), "Files"), (Strings{In("after.txt"), In("Uninstall.ini")}));
+}
+
+// Failures that end the installation with code 1 and leave no record: a folder that cannot be
+// made (the message of the language file, then the end), and an entry whose size is no number
+// (a fixed message in the system's error box, with its caption).
+TEST_F(InstallQuestions, FailuresThatEndTheInstallation) {
+    WriteBytes(app_ / "blocker", "a file where a folder should be");
+    const std::string folderText = "Error creating directory:\r\n" + In("blocker") +
+                                   "\r\n\r\nAccess is denied.\r\n\r\nInstallation cannot continue. Log on as "
+                                   "administrator or contact your system administrator.";
+    struct Case {
+        const char* name;
+        std::string entry;
+        std::string caption, text;
+        Strings log;
+    };
+    const Case cases[] = {
+        {"folder", "<InstallDir>\\blocker\\sub\\b.txt?{size}?1?-1", "Setup", folderText,
+         {"Error creating folder: " + In("blocker")}},
+        {"size", "<InstallDir>\\b.txt?12a?1?-1", "Error", "The setup file is corrupted.", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(app_ / "a.txt");
+        const fs::path setup = ComposeSetup(dir_ / "setup.exe", "Uninstall=1\r\n",
+                                            {{"<InstallDir>\\a.txt?{size}?1?-1", FileArchive("a")},
+                                             {c.entry, FileArchive("b")},
+                                             {"<InstallDir>\\c.txt?{size}?1?-1", FileArchive("c")}});
+        auto r = Install(setup, {});
+        EXPECT_EQ(r.exitCode, 1u) << r.rawOutput;
+        ASSERT_EQ(r.boxes.size(), 1u) << r.rawOutput;
+        EXPECT_EQ(r.boxes[0].caption, c.caption);
+        EXPECT_EQ(r.boxes[0].text, c.text);
+        EXPECT_EQ(r.boxes[0].buttons, Strings{"OK"});
+        EXPECT_EQ(r.boxes[0].icon, "error");
+        EXPECT_EQ(r.boxes[0].owner, std::nullopt);
+        EXPECT_EQ(SavedLogLines(), c.log);
+        EXPECT_EQ(ReadBytes(app_ / "a.txt"), "a");
+        EXPECT_FALSE(fs::exists(app_ / "c.txt"));
+        EXPECT_FALSE(fs::exists(app_ / "Uninstall.ini"));
+    }
 }
 
 }  // namespace

@@ -84,6 +84,30 @@ inline std::string WinPath(const std::filesystem::path& path) {
     return ToWinePath(path);
 }
 
+// The lines of the setup log that the last run saved in the user's temporary folder.
+inline std::vector<std::string> SavedLogLines() {
+    const std::string log = ReadBytes(UserTempDir() / "QZSETUPLOG.TXT");
+    std::vector<std::string> lines;
+    for (size_t start = 0; start < log.size();) {
+        size_t end = log.find("\r\n", start);
+        if (end == std::string::npos) end = log.size();
+        lines.push_back(log.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+// A drive letter that the prefix does not have, such as "R:".
+inline std::string MissingDrive() {
+    for (char letter = 'r'; letter <= 'y'; ++letter) {
+        std::error_code error;
+        if (!std::filesystem::exists(
+                std::filesystem::symlink_status(Wine().prefix / "dosdevices" / (std::string(1, letter) + ":"), error)))
+            return std::string(1, static_cast<char>(letter - 'a' + 'A')) + ":";
+    }
+    throw std::runtime_error("the prefix has every drive letter");
+}
+
 inline std::chrono::system_clock::time_point ModificationTime(const std::filesystem::path& path) {
     return std::chrono::file_clock::to_sys(std::filesystem::last_write_time(path));
 }

@@ -27,7 +27,8 @@ std::string Corrupted(int code) {
     return text;
 }
 
-// Runs `setup` and expects exactly the corrupted-setup box with `code`, and that exit code.
+// Runs `setup` and expects exactly the corrupted-setup box with `code`, and that exit code. The
+// box comes before any window: an error box of its own.
 void ExpectCorrupted(const fs::path& setup, uint32_t code, const std::vector<std::string>& args = {}) {
     auto r = RunUnderDriver(setup.string(), args);
     ASSERT_FALSE(r.timedOut) << r.rawOutput;
@@ -35,13 +36,15 @@ void ExpectCorrupted(const fs::path& setup, uint32_t code, const std::vector<std
     EXPECT_EQ(r.boxes[0].caption, "Error");
     EXPECT_EQ(r.boxes[0].text, Corrupted(static_cast<int>(code)));
     EXPECT_EQ(r.boxes[0].buttons, std::vector<std::string>{"OK"});
+    EXPECT_EQ(r.boxes[0].icon, "error");
+    EXPECT_EQ(r.boxes[0].owner, std::nullopt);
     EXPECT_EQ(r.exitCode, code);
     EXPECT_TRUE(r.windows.empty()) << r.rawOutput;
     EXPECT_TRUE(SetupTempDirs().empty());
 }
 
 std::string TrailerFor(long long headerSize) {
-    char buf[16];
+    char buf[32];  // room for any value; a size of more than ten digits makes a longer trailer
     std::snprintf(buf, sizeof buf, "ZYX%010lld", headerSize);
     return buf;
 }

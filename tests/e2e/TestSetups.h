@@ -15,8 +15,8 @@ namespace qz::e2e {
 // and the files to ship (project-relative path -> bytes).
 struct TestProject {
     std::string config;
-    std::map<std::string, std::string> header;
-    std::map<std::string, std::string> files;
+    std::map<std::string, std::string> header = {};
+    std::map<std::string, std::string> files = {};
     bool demoHeader = true;
 };
 

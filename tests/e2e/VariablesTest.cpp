@@ -53,6 +53,8 @@ TEST_F(Variables, HaltShowsItsWarningAndEndsTheRunCleanly) {
         EXPECT_EQ(r.boxes[1].caption, "Test App 1.0");
         EXPECT_EQ(r.boxes[1].text, c.text);
         EXPECT_EQ(r.boxes[1].buttons, std::vector<std::string>{"OK"});
+        EXPECT_EQ(r.boxes[1].icon, "warning");
+        EXPECT_EQ(r.boxes[1].owner, std::nullopt);
         EXPECT_EQ(r.exitCode, 0u);
         EXPECT_TRUE(r.windows.empty()) << "the wizard never opens: " << r.rawOutput;
         EXPECT_TRUE(SetupTempDirs().empty());
@@ -80,6 +82,8 @@ TEST_F(Variables, MessageShowsANoteAndTheSetupGoesOn) {
     EXPECT_EQ(r.boxes[0].caption, "Test App 1.0");
     EXPECT_EQ(r.boxes[0].text, "Close Test App first.");
     EXPECT_EQ(r.boxes[0].buttons, std::vector<std::string>{"OK"});
+    EXPECT_EQ(r.boxes[0].icon, "information");
+    EXPECT_EQ(r.boxes[0].owner, std::nullopt);
     EXPECT_EQ(r.boxes[1].text, "MSG(Close Test App first.)|MSG(no key, no box)|MSG()");
     ASSERT_EQ(r.windows.size(), 1u) << "the wizard opens after the notes: " << r.rawOutput;
     EXPECT_EQ(r.exitCode, 0u);
@@ -91,13 +95,17 @@ TEST_F(Variables, MessageShowsANoteAndTheSetupGoesOn) {
     EXPECT_TRUE(SetupTempDirs().empty());
 }
 
+// Values the system gives, each against what Wine says outside the engine: the system language
+// follows the Unix locale (German 1031).
 TEST_F(Variables, ValuesOfTheRunningSetup) {
-    fs::path setup = Build({Missing("<Show>", "MSG(<InstallDrive>|<SetupFile>|<WindowsDir>|<%QZ_E2E_VALUE%>|<ExitCode>)")},
-                           "InstallationPath=\\\\server\\share\\<AppName>\r\n");
-    auto r = Start(setup, {}, {{"QZ_E2E_VALUE", "from the environment"}});
+    fs::path setup = Build(
+        {Missing("<Show>", "MSG(<InstallDrive>|<SetupFile>|<WindowsDir>|<TempDir>|<SystemLngID>|<%QZ_E2E_VALUE%>|<ExitCode>)")},
+        "InstallationPath=\\\\server\\share\\<AppName>\r\n");
+    auto r = Start(setup, {}, {{"QZ_E2E_VALUE", "from the environment"}, {"LC_ALL", "de_DE.UTF-8"}});
     ASSERT_GE(r.boxes.size(), 1u) << r.rawOutput;
     // A network folder has no drive.
-    EXPECT_EQ(r.boxes[0].text, "|setup.exe|" + WineVariable("windir") + "|from the environment|0");
+    EXPECT_EQ(r.boxes[0].text,
+              "|setup.exe|" + WineVariable("windir") + "|" + Wine().userTemp + "|1031|from the environment|0");
 }
 
 }  // namespace

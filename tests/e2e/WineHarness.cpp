@@ -135,10 +135,14 @@ fs::path ScratchDir() {
         std::replace(s.begin(), s.end(), '/', '_');
         return s;
     };
-    fs::path dir = BinaryDir() / "e2e-scratch";
-    dir /= test ? clean(test->test_suite_name()) : "no-suite";
-    dir /= test ? clean(test->name()) : "no-test";
-    fs::remove_all(dir);
+    const fs::path suite = BinaryDir() / "e2e-scratch" / (test ? clean(test->test_suite_name()) : "no-suite");
+    const std::string name = (test ? clean(test->name()) : "no-test") + "-";
+    // The folders of the test's earlier runs go now; each stays until then for a look after a
+    // failure. What cannot be removed (a disk still mounted there) is left alone.
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(suite, ignored))
+        if (entry.path().filename().string().starts_with(name)) fs::remove_all(entry.path(), ignored);
+    const fs::path dir = suite / (name + std::to_string(getpid()));
     fs::create_directories(dir);
     return dir;
 }
@@ -323,6 +327,10 @@ std::vector<std::string> SplitFields(std::string_view line) {
 
 }  // namespace
 
+void PrintTo(const BoxOwner& owner, std::ostream* out) {
+    *out << "{class \"" << owner.className << "\", caption \"" << owner.caption << "\"}";
+}
+
 DriverResult ParseDriverOutput(std::string_view output) {
     DriverResult result;
     std::map<std::string, size_t> windowByHandle;
@@ -334,8 +342,10 @@ DriverResult ParseDriverOutput(std::string_view output) {
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         std::vector<std::string> f = SplitFields(line);
         const std::string& kind = f[0];
-        if (kind == "BOX" && f.size() >= 4) {
-            result.boxes.push_back({f[1], f[2], {f.begin() + 4, f.end()}, f[3]});
+        if (kind == "BOX" && f.size() >= 8) {
+            Box box{f[1], f[2], f[3], f[4], std::nullopt, {f.begin() + 8, f.end()}, f[7]};
+            if (!f[5].empty()) box.owner = BoxOwner{f[5], f[6]};
+            result.boxes.push_back(std::move(box));
         } else if (kind == "WINDOW" && f.size() == 4) {
             windowByHandle[f[1]] = result.windows.size();
             result.windows.push_back({f[2], f[3], false});

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -35,7 +36,8 @@ std::string ToWinePath(const std::filesystem::path& unixPath);
 // not exist under the exact name are matched without regard to case, as Windows would.
 std::filesystem::path ToUnixPath(std::string_view winePath);
 
-// A new, empty folder for the current test: <build>/e2e-scratch/<suite>/<test>.
+// A new, empty folder for the current test, of its own in each run:
+// <build>/e2e-scratch/<suite>/<test>-<process id>. The folders of its earlier runs are removed.
 std::filesystem::path ScratchDir();
 
 // ---- running programs -----------------------------------------------------------------------
@@ -59,9 +61,22 @@ struct DriverOptions {
     std::vector<std::pair<std::string, std::string>> env;
 };
 
+// The window that owns a box.
+struct BoxOwner {
+    std::string className;
+    std::string caption;
+    bool operator==(const BoxOwner&) const = default;
+};
+void PrintTo(const BoxOwner& owner, std::ostream* out);
+
 struct Box {
     std::string caption;
     std::string text;                  // "\n" where the box breaks lines
+    // "error", "warning", "question", "information" (the system's icons of these names),
+    // "none", or "unknown" for an icon of its own.
+    std::string icon;
+    std::string defaultButton;         // one of `buttons`, "" if none
+    std::optional<BoxOwner> owner;     // nullopt: no owner window
     std::vector<std::string> buttons;  // left to right, without "&" marks
     std::string pressed;               // one of `buttons`, "" if none
 };

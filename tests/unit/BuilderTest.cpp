@@ -214,8 +214,11 @@ TEST_F(Builder, HeaderArchiveHoldsTheConfigurationAndTheHeaderFolder) {
     EXPECT_EQ(config.ReadString(L"Registry", L"0"), L"HKLM*?Software\\Demo*?Path*?REG_SZ*?<InstallDir>*?0*?32-bit");
     // UTF-8 without byte-order mark, every line ended by CR LF.
     EXPECT_FALSE(headerConfigBytes_.starts_with("\xEF\xBB\xBF"));
-    for (size_t i = 0; i < headerConfigBytes_.size(); ++i)
-        if (headerConfigBytes_[i] == '\n') ASSERT_TRUE(i > 0 && headerConfigBytes_[i - 1] == '\r');
+    for (size_t i = 0; i < headerConfigBytes_.size(); ++i) {
+        if (headerConfigBytes_[i] == '\n') {
+            ASSERT_TRUE(i > 0 && headerConfigBytes_[i - 1] == '\r');
+        }
+    }
 
     // A date the author wrote is kept.
     std::string own = kConfig;
@@ -342,7 +345,9 @@ TEST(BuilderTrailer, TenZeroPaddedDigits) {
                           {2147483647, "ZYX2147483647"}, {10000000000ULL, ""}};
     for (const auto& c : cases) {
         EXPECT_EQ(qz::build::MakeTrailer(c.size), c.trailer);
-        if (*c.trailer) EXPECT_EQ(qz::ParseTrailerDigits(std::string(c.trailer).substr(3)), static_cast<int32_t>(c.size));
+        if (*c.trailer) {
+            EXPECT_EQ(qz::ParseTrailerDigits(std::string(c.trailer).substr(3)), static_cast<int32_t>(c.size));
+        }
     }
 }
 
@@ -390,8 +395,11 @@ TEST_F(Builder, ArchivesPackedTogetherEqualArchivesPackedOneByOne) {
     }
     qz::OutFile one;
     ASSERT_TRUE(one.Create(Path("one.bin")));
-    for (const auto& s : sources)
-        if (!s.empty()) ASSERT_TRUE(qz::build::WriteFileArchive(one, s, 6));
+    for (const auto& s : sources) {
+        if (!s.empty()) {
+            ASSERT_TRUE(qz::build::WriteFileArchive(one, s, 6));
+        }
+    }
     ASSERT_TRUE(one.Close());
 
     qz::OutFile batch;

@@ -156,7 +156,9 @@ TEST(LanguageChoice, DefaultLanguageThenAutomaticDetection) {
             return ids.at(name);
         };
         EXPECT_EQ(qz::ChooseLanguage(names, {c.defaultLanguage, c.autoDetect}, c.system, idOf), c.chosen);
-        if (!c.autoDetect) EXPECT_EQ(reads, 0) << "no file is opened without detection";
+        if (!c.autoDetect) {
+            EXPECT_EQ(reads, 0) << "no file is opened without detection";
+        }
     }
     EXPECT_EQ(qz::ChooseLanguage({}, {L"English", true}, 1033, [](const std::wstring&) { return 1033; }),
               std::nullopt);

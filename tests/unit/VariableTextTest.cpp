@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/text/TextCodec.h"
+#include "core/text/TextRules.h"
+
 #include <map>
 #include <optional>
 #include <string>
@@ -177,11 +180,16 @@ TEST(VariableTextTest, FoldedTextKeepsItsTwinAligned) {
 }
 
 TEST(VariableTextTest, BuiltInVariableIndex) {
-    EXPECT_EQ(BuiltInVariableIndex(L"<programfiles>"), 0u);
-    EXPECT_EQ(BuiltInVariableIndex(L"<AppNameVersion>"), 64u);
-    EXPECT_EQ(BuiltInVariableIndex(L"<SentTo>"), 10u);
-    EXPECT_EQ(BuiltInVariableIndex(L"<SendTo>"), std::nullopt);
+    // Every name finds its own row, in any case.
+    for (size_t row = 0; row < kBuiltInVariables.size(); ++row) {
+        const std::wstring name(kBuiltInVariables[row]);
+        SCOPED_TRACE(testing::PrintToString(name));
+        EXPECT_EQ(BuiltInVariableIndex(name), row);
+        EXPECT_EQ(BuiltInVariableIndex(UpperCase(name)), row);
+    }
+    EXPECT_EQ(BuiltInVariableIndex(L"<SendTo>"), std::nullopt);  // the name is spelt <SentTo>
     EXPECT_EQ(BuiltInVariableIndex(L"ProgramFiles"), std::nullopt);
+    EXPECT_EQ(BuiltInVariableIndex(L"<ProgramFiles"), std::nullopt);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "platform/IniFile.h"
 #include "platform/RegistryKey.h"
 #include "platform/ShellFolders.h"
+#include "tests/fixtures/FixtureProcess.h"
 #include "tests/fixtures/IniSection.h"
 #include "tests/win/VariableTestRun.h"
 
@@ -35,10 +36,6 @@ public:
 class InstallRecordTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        wchar_t temp[MAX_PATH + 1] = {};
-        GetTempPathW(MAX_PATH + 1, temp);
-        scratch_ = std::filesystem::path(temp) / (L"qzrecordtest" + std::to_wstring(GetCurrentProcessId()));
-        std::filesystem::remove_all(scratch_);
         std::filesystem::create_directories(scratch_ / L"QZTMP123");
         std::filesystem::create_directories(scratch_ / L"App");
 
@@ -48,11 +45,7 @@ protected:
         fields.installDir = (scratch_ / L"App").wstring();
         fields.programGroup = L"Test Group";
     }
-    void TearDown() override {
-        qz::Run() = RunState();
-        std::error_code ignored;
-        std::filesystem::remove_all(scratch_, ignored);
-    }
+    void TearDown() override { qz::Run() = RunState(); }
 
     static void Configure(std::wstring_view setupKeys) {
         qz::Run().SetupConfig = IniDocument::Parse(L"[Setup]\n" + std::wstring(setupKeys));
@@ -61,7 +54,8 @@ protected:
     std::wstring InstalledRecord() const { return fields.installDir + L"\\Uninstall.ini"; }
     static std::string Bytes(const std::wstring& path) { return ReadWholeFile(path).value_or("<missing>"); }
 
-    std::filesystem::path scratch_;
+    fixtures::ScratchFolder folder_{L"qzrecord"};
+    const std::filesystem::path& scratch_ = folder_.Path();
     RecordFields fields;
 };
 

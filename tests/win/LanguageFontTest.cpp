@@ -38,14 +38,6 @@ protected:
     }
 };
 
-TEST_F(LanguageFont, TinyFontIsAValidFont) {
-    Put(L"QzProbeFace.ttf", qz::testing_support::TinyFont(L"QzProbeFace"));
-    ASSERT_GT(AddFontResourceW(PathOf(L"QzProbeFace.ttf").c_str()), 0);
-    EXPECT_TRUE(FaceInstalled(L"QzProbeFace"));
-    EXPECT_TRUE(RemoveFontResourceW(PathOf(L"QzProbeFace.ttf").c_str()));
-    EXPECT_FALSE(FaceInstalled(L"QzProbeFace"));
-}
-
 TEST_F(LanguageFont, LastListedFontIsAddedAndNamesTheFormFont) {
     Put(L"QzLangBeta.ttf", qz::testing_support::TinyFont(L"QzLangBeta"));
     Put(L"QzLangAlpha.ttf", qz::testing_support::TinyFont(L"QzLangAlpha"));

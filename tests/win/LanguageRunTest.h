@@ -1,5 +1,5 @@
 // For the language tests: a fresh run state with a form (without window) and an empty
-// SetupTempDir of its own for each test.
+// SetupTempDir of its own for each test (and each run).
 #pragma once
 #include <gtest/gtest.h>
 
@@ -8,9 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "run/RunState.h"
 #include "core/ini/IniDocument.h"
 #include "platform/FileIO.h"
+#include "run/RunState.h"
+#include "tests/fixtures/FixtureProcess.h"
 #include "ui/WizardForm.h"
 
 namespace qz::testing_support {
@@ -21,18 +22,10 @@ protected:
         qz::Run() = RunState();
         qz::Run().Fields = &form;
         qz::Run().Prompts = &form;
-        wchar_t temp[MAX_PATH + 1] = {};
-        GetTempPathW(MAX_PATH + 1, temp);
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder_ = JoinPath(temp, L"qzlang-" + Widen(info->test_suite_name()) + L"-" + Widen(info->name()));
-        RemoveFolder();
-        ASSERT_TRUE(CreateDir(folder_));
+        ASSERT_TRUE(DirectoryExists(folder_));
         qz::Run().SetupTempDir = folder_;
     }
-    void TearDown() override {
-        qz::Run() = RunState();
-        RemoveFolder();
-    }
+    void TearDown() override { qz::Run() = RunState(); }
 
     static void Configure(std::wstring_view ini) { qz::Run().SetupConfig = IniDocument::Parse(ini); }
 
@@ -48,12 +41,8 @@ protected:
     WizardForm form;
 
 private:
-    void RemoveFolder() const {
-        for (const auto& entry : ListDirectory(folder_)) DeleteFileAt(JoinPath(folder_, entry.name));
-        RemoveDir(folder_);
-    }
-
-    std::wstring folder_;
+    fixtures::ScratchFolder scratch_{L"qzlang"};
+    std::wstring folder_ = scratch_.Path().wstring();
 };
 
 }  // namespace qz::testing_support

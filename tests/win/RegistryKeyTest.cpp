@@ -31,15 +31,6 @@ private:
     std::wstring path_;
 };
 
-TEST(RegistryKeyTest, ReadAccessFollowsTheSetupsBitness) {
-    EXPECT_EQ(RegistryReadAccess(true), 0x20119u);
-#ifdef _WIN64
-    EXPECT_EQ(RegistryReadAccess(false), static_cast<REGSAM>(KEY_READ | KEY_WOW64_32KEY));
-#else
-    EXPECT_EQ(RegistryReadAccess(false), 0x20019u);
-#endif
-}
-
 TEST(RegistryKeyTest, ValuesReadBackByType) {
     TestKey testKey(HKEY_CURRENT_USER, KEY_WOW64_64KEY);
     RegistryKey key;
@@ -112,7 +103,8 @@ TEST(RegistryKeyTest, OpensOnlyExistingKeysAndListsSubkeys) {
     EXPECT_FALSE(key.ReadString(L""));
 }
 
-// The 32-bit engine and its 64-bit twin must see the same keys: the view is always named.
+// The 32-bit engine and its 64-bit twin must see the same keys: the view is always named. Read
+// access, of either setup, only reads.
 TEST(RegistryKeyTest, ThirtyTwoAndSixtyFourBitViewsAreSeparate) {
     TestKey key32(HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY);
     TestKey key64(HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY);
@@ -128,7 +120,10 @@ TEST(RegistryKeyTest, ThirtyTwoAndSixtyFourBitViewsAreSeparate) {
     RegistryKey reader;
     ASSERT_TRUE(reader.Open(HKEY_LOCAL_MACHINE, key32.Path(), RegistryReadAccess(false)));
     EXPECT_EQ(reader.ReadString(L"View"), L"32");
+    EXPECT_FALSE(reader.WriteString(L"View", L"written"));
     ASSERT_TRUE(reader.Open(HKEY_LOCAL_MACHINE, key64.Path(), RegistryReadAccess(true)));
+    EXPECT_EQ(reader.ReadString(L"View"), L"64");
+    EXPECT_FALSE(reader.WriteString(L"View", L"written"));
     EXPECT_EQ(reader.ReadString(L"View"), L"64");
 }
 

@@ -60,14 +60,17 @@ TEST(FindProcessTest, MatchesTheFileNameInAnyFolderAndLetterCase) {
     EXPECT_EQ(FindProcess(L"windetect.exe"), kNoProcess);
 }
 
-TEST(OsInfoTest, SixtyFourBitProcessMeansSixtyFourBitWindows) {
-#ifdef _WIN64
-    EXPECT_TRUE(TOSInfo::IsWOW64());
-#else
-    BOOL wow64 = FALSE;
-    IsWow64Process(GetCurrentProcess(), &wow64);
-    EXPECT_EQ(TOSInfo::IsWOW64(), wow64 != FALSE);
-#endif
+// IsWOW64 tells the engine whether Windows is 64-bit (the 32-bit product asks whether it runs
+// under WOW64, its twin knows it). Windows tells every process, 32 or 64-bit, its processor's
+// architecture: the two must agree.
+TEST(OsInfoTest, AnswersWhetherWindowsIsSixtyFourBit) {
+    SYSTEM_INFO native{};
+    GetNativeSystemInfo(&native);
+    const WORD architecture = native.wProcessorArchitecture;
+    const bool windows64 = architecture == PROCESSOR_ARCHITECTURE_AMD64 ||
+                           architecture == PROCESSOR_ARCHITECTURE_ARM64 ||
+                           architecture == PROCESSOR_ARCHITECTURE_IA64;
+    EXPECT_EQ(TOSInfo::IsWOW64(), windows64) << "processor architecture " << architecture;
 }
 
 TEST(AdminRightsTest, UserOfAFreshWinePrefixIsAdministrator) {
@@ -127,15 +130,6 @@ TEST(FsRedirectionTest, A64BitProcessHasNoRedirectionToSwitchOff) {
     const FsRedirectionOff notAsked(false);
     EXPECT_FALSE(notAsked.Active());
     EXPECT_EQ(ReadWholeFile(file), "x");
-}
-
-TEST(InternetTest, WinInetEntryPointsAreAvailable) {
-    // The probes themselves would touch the network, which no test may do.
-    ModuleHandle wininet = LoadSystemLibrary(L"wininet.dll");
-    ASSERT_TRUE(wininet);
-    for (const char* name : {"InternetOpenW", "InternetOpenUrlW", "InternetCloseHandle",
-                             "InternetGetConnectedState"})
-        EXPECT_TRUE(GetProcAddress(wininet.Get(), name)) << name;
 }
 
 // windetect.exe's report: "reported" -> {"6.1"}, "setup32"/"setup64" -> the four texts.

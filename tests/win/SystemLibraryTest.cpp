@@ -28,14 +28,13 @@ std::wstring ModulePath(HMODULE module) {
     return path;
 }
 
-TEST(SystemLibraryTest, SystemFolderOfA64BitProcessIsTheSystemDirectory) {
-    wchar_t system[MAX_PATH];
-    UINT length = GetSystemDirectoryW(system, MAX_PATH);
-    ASSERT_GT(length, 0u);
-#ifdef _WIN64
-    EXPECT_TRUE(SameText(SystemLibraryFolder(), std::wstring(system, length)));
-#endif
-    EXPECT_TRUE(DirectoryExists(SystemLibraryFolder()));
+// The system folder of the process's own kind: where Windows loaded kernel32.dll from (System32
+// for a 64-bit process, SysWOW64 for a 32-bit one under WOW64).
+TEST(SystemLibraryTest, SystemFolderIsWhereKernel32WasLoadedFrom) {
+    const std::wstring kernel32 = ModulePath(GetModuleHandleW(L"kernel32.dll"));
+    ASSERT_FALSE(kernel32.empty());
+    EXPECT_TRUE(SameText(SystemLibraryFolder(), ExtractFileDir(kernel32)))
+        << Narrow(SystemLibraryFolder()) << " " << Narrow(kernel32);
 }
 
 TEST(SystemLibraryTest, LoadsTheSystemFoldersCopy) {

@@ -123,9 +123,9 @@ TEST_F(VariableEntriesTest, FieldsAreExpandedWithTheVariablesBeforeThem) {
 
 TEST_F(VariableEntriesTest, OnlyEntriesOfSixFieldsCount) {
     const std::wstring key = L"HKLM\\" + keys_.Path();
-    for (const std::wstring entry : {L"<V>*?" + key + L"*?Text*?STRING*?def",
-                                     L"<V>*?" + key + L"*?Text*?STRING*?def*?DEFAULT*?x",
-                                     L"<V>*?" + key + L"*?Text*?STRING*?def*?", std::wstring()}) {
+    for (const std::wstring& entry : {L"<V>*?" + key + L"*?Text*?STRING*?def",
+                                      L"<V>*?" + key + L"*?Text*?STRING*?def*?DEFAULT*?x",
+                                      L"<V>*?" + key + L"*?Text*?STRING*?def*?", std::wstring()}) {
         EvaluateVariableEntry(entry, 2);
         EXPECT_TRUE(qz::Run().UserVariables.empty()) << testing::PrintToString(entry);
     }

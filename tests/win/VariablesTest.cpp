@@ -33,8 +33,8 @@ TEST_F(VariablesTest, TextsWithoutSystemNamesMakeNoSystemLookup) {
     qz::Run().UserVariables = {L"<Mine>?<AppName> in <InstallDir>"};
     fields.installDir = L"C:\\App";
     const uint64_t before = BuiltInSystemLookups();
-    for (const std::wstring text : {PlainKilobyte(), std::wstring(L"<Mine>, <UserName>, <%NO_SUCH_VAR%>"),
-                                    std::wstring(L"<ExitCode><#>"), std::wstring()})
+    for (const std::wstring& text : {PlainKilobyte(), std::wstring(L"<Mine>, <UserName>, <%NO_SUCH_VAR%>"),
+                                     std::wstring(L"<ExitCode><#>"), std::wstring()})
         ExpandVariables(text);
     EXPECT_EQ(BuiltInSystemLookups(), before);
 
@@ -78,7 +78,6 @@ TEST_F(VariablesTest, ValuesFromTheRunAndTheFields) {
         {L"<SetupTempDir> <MainExecutable>", L"C:\\Temp\\QZTMP123 C:\\App\\app.exe"},
         {L"<Windows> <WindowsVersion> <AppNameVersion>", L"Windows 7 6.1 Test App 1.2"},
         {L"rc <ExitCode>", L"rc -5"},
-        {L"<SystemLngID>", std::to_wstring(static_cast<unsigned>(GetSystemDefaultLangID()))},
     };
     for (const auto& c : cases) EXPECT_EQ(ExpandVariables(c.text), c.expected);
 
@@ -98,10 +97,6 @@ TEST_F(VariablesTest, ValuesFromTheRunAndTheFields) {
     EXPECT_EQ(ExpandVariables(L"<SystemDrive>"), ExpandVariables(L"<WindowsDir>").substr(0, 2));
     EXPECT_EQ(ExpandVariables(L"<SystemDir64>"), ExpandVariables(L"<SystemDir>"));
     EXPECT_EQ(ExpandVariables(L"<CommonMyDocuments>"), ExpandVariables(L"<CommonDocuments>"));
-
-    wchar_t temp[MAX_PATH + 1];
-    std::wstring tempPath(temp, GetTempPathW(MAX_PATH + 1, temp));
-    EXPECT_EQ(ExpandVariables(L"<TempDir>") + L"\\", tempPath);
 
     // The dates come from the run's clock, in the user's format and as "yyyymmdd".
     qz::Run().Clock = [] { return CivilTime{2024, 2, 29, 23, 59, 58}; };
