@@ -342,6 +342,9 @@ TEST_F(InstallFiles, DemoProductInstallsSilently) {
     EXPECT_EQ(qz::EncodeUtf8(record.ReadString(L"General", L"AppName")), "Demo Notes");
     EXPECT_EQ(qz::EncodeUtf8(record.ReadString(L"General", L"InstallDir")), WinPath(app_));
     EXPECT_EQ(qz::EncodeUtf8(record.ReadString(L"General", L"MainExecutable")), In("notes.txt"));
+    // The program group of a silent run is the configured one, in the common Programs menu.
+    EXPECT_EQ(qz::EncodeUtf8(record.ReadString(L"General", L"ProgramGroupDir")),
+              WineVariable("ProgramData") + "\\Microsoft\\Windows\\Start Menu\\Programs\\Demo Notes");
     EXPECT_EQ(RecordValues(record, "RegistryKeys"),
               Strings{"DHKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
                       "{043E7A2B-5A0B-4F66-A348-82D04217251B}"});

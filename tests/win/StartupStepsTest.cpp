@@ -3,7 +3,14 @@
 
 #include "VariableTestRun.h"
 #include "app/Startup.h"
+#include <windows.h>
+
+#include <algorithm>
+
+#include "config/InstallFolder.h"
 #include "config/Variables.h"
+#include "core/variables/VariableText.h"
+#include "platform/FileIO.h"
 #include "tests/fixtures/StandInFields.h"
 
 using qz::testing_support::VariableRunTest;
@@ -29,6 +36,24 @@ TEST_F(StartupSteps, InstallationFolderFromConfigurationAndSwitches) {
         qz::Run().Args = c.args;
         qz::SetInitialInstallDir(qz::Run());
         EXPECT_EQ(fields.installDir, c.folder) << (c.args.empty() ? L"" : c.args[0]);
+    }
+}
+
+TEST_F(StartupSteps, ProgramGroupsOfferTheConfiguredOneAndEveryStartMenuFolder) {
+    Configure(L"[Setup]\nAppName=App\nProgramGroup=<AppName> Tools\n");
+    for (const bool perUser : {false, true}) {
+        qz::Run().PerUserInstall = perUser;
+        const std::wstring menu = qz::ExpandVariables(perUser ? L"<ProgramsMenu>" : L"<CommonProgramsMenu>");
+        const std::wstring folder = menu + L"\\QzGroup" + std::to_wstring(GetCurrentProcessId());
+        ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+        ASSERT_TRUE(qz::WriteWholeFile(menu + L"\\QzFile.lnk", "not a folder"));
+        const std::vector<std::wstring> groups = qz::ProgramGroupChoices(qz::Run());
+        RemoveDirectoryW(folder.c_str());
+        DeleteFileW((menu + L"\\QzFile.lnk").c_str());
+        ASSERT_FALSE(groups.empty());
+        EXPECT_EQ(groups.front(), L"App Tools");
+        EXPECT_EQ(std::count(groups.begin(), groups.end(), qz::LastComponentOf(folder) + L"\\App Tools"), 1);
+        EXPECT_EQ(std::count_if(groups.begin(), groups.end(), [](const auto& g) { return g.starts_with(L"QzFile"); }), 0);
     }
 }
 
