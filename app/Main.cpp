@@ -3,6 +3,7 @@
 
 #include "app/RunExit.h"
 #include "app/Startup.h"
+#include "platform/ComApartment.h"
 #include "platform/SystemLibrary.h"
 #include "run/RunEnd.h"
 #include "run/RunState.h"
@@ -28,6 +29,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     // holds the setup (often a download folder that anyone can drop files into).
     qz::RestrictDllSearchToSystem();
 
+    // The shell's dialogs and links want a single-threaded apartment on the GUI thread.
+    const qz::ComApartment com;
     qz::InitRunEnvironment();
     qz::WizardForm form;
     qz::RunState& run = qz::Run();

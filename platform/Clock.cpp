@@ -39,6 +39,12 @@ std::wstring LongTimeText(const CivilTime& time) {
     return text;
 }
 
+wchar_t LocaleDecimalSeparator() {
+    // Up to three characters are allowed; the sizes shown take the first.
+    wchar_t separator[4] = {};
+    return GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, separator, 4) > 1 ? separator[0] : L'.';
+}
+
 CivilTime LocalTimeNow() {
     SYSTEMTIME now{};
     GetLocalTime(&now);
@@ -71,6 +77,8 @@ std::wstring LongTimeText(const CivilTime& t) {
     std::swprintf(text, 32, L"%02d:%02d:%02d", t.hour, t.minute, t.second);
     return text;
 }
+
+wchar_t LocaleDecimalSeparator() { return L'.'; }
 
 namespace {
 CivilTime FromTm(const std::tm& tm) {

@@ -1,4 +1,4 @@
-// The system clock in local time.
+// The system clock in local time, and the user's formats for dates, times and numbers.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -19,5 +19,8 @@ std::optional<CivilTime> LocalTimeOf(int64_t unixSeconds);
 // own formats where there is no Windows: "yyyy-mm-dd", "hh:mm:ss").
 std::wstring ShortDateText(const CivilTime& time);
 std::wstring LongTimeText(const CivilTime& time);
+
+// The decimal separator of the user's number format ('.' where there is no Windows).
+wchar_t LocaleDecimalSeparator();
 
 }  // namespace qz

@@ -213,6 +213,18 @@ std::optional<int64_t> FileModificationTime(const std::wstring& path) {
     return static_cast<int64_t>(t.QuadPart / 10000000ULL) - 11644473600LL;
 }
 
+int64_t DriveFreeSpace(wchar_t driveLetter) {
+    const wchar_t root[] = {driveLetter, L':', L'\\', L'\0'};
+    ULARGE_INTEGER freeToCaller;
+    // No error box for an empty removable drive: the answer is simply 0.
+    const UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS);
+    const BOOL ok = GetDiskFreeSpaceExW(root, &freeToCaller, nullptr, nullptr);
+    SetErrorMode(oldMode);
+    if (!ok) return 0;
+    return freeToCaller.QuadPart > static_cast<ULONGLONG>(INT64_MAX) ? INT64_MAX
+                                                                     : static_cast<int64_t>(freeToCaller.QuadPart);
+}
+
 #else  // POSIX
 
 std::string NarrowPath(const std::wstring& path) { return EncodeUtf8(path); }

@@ -105,6 +105,12 @@ bool WriteWholeFile(const std::wstring& path, std::string_view data);
 // Modification time as seconds since 1970 (UTC), or nullopt.
 std::optional<int64_t> FileModificationTime(const std::wstring& path);
 
+#ifdef _WIN32
+// The bytes free to the calling user (quotas count) on the drive `driveLetter`; 0 when the
+// drive cannot be queried (no such drive, not ready).
+int64_t DriveFreeSpace(wchar_t driveLetter);
+#endif
+
 #ifndef _WIN32
 std::string NarrowPath(const std::wstring& path);  // UTF-8 for POSIX calls
 std::wstring WidenPath(const std::string& path);

@@ -80,6 +80,10 @@ struct RunState {
     // The local time now; the system clock when empty (tests set their own).
     std::function<CivilTime()> Clock;
 
+    // Restarts the computer at the end of the run; RebootSystem when empty (tests set their
+    // own, so that no test ever restarts the machine or ends the processes of its Wine prefix).
+    std::function<void()> RequestRestart;
+
     // A run that ended inside a window message: the exit code, for the code outside to end
     // the run with once the message has been handled.
     std::optional<uint32_t> PendingEnd;

@@ -510,8 +510,9 @@ LRESULT WizardForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_NOTIFY: {
             const auto& header = *reinterpret_cast<const NMHDR*>(lParam);
+            // Handled (a link opened): non-zero, so that the control keeps the link selected.
             for (int page = kLanguagePage; page <= kFinishPage; ++page)
-                if (pages_[page]->Notify(*this, header)) return 0;
+                if (pages_[page]->Notify(*this, header)) return 1;
             break;
         }
         case DM_GETDEFID:

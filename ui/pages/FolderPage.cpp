@@ -3,7 +3,7 @@
 #include "config/Variables.h"
 #include "core/text/TextRules.h"
 #include "platform/FileIO.h"
-#include "platform/LocaleText.h"
+#include "platform/Clock.h"
 #include "run/RunState.h"
 #include "ui/ControlIds.h"
 #include "ui/FolderBrowser.h"

@@ -1,7 +1,7 @@
 // The welcome page, with the publisher's name as a link to the web site.
 #include <algorithm>
 
-#include "platform/ShellOpen.h"
+#include "platform/Shell.h"
 #include "run/RunState.h"
 #include "ui/ControlIds.h"
 #include "ui/pages/PageTexts.h"
@@ -105,7 +105,7 @@ public:
 
     bool Command(PageHost& host, int id, int code) override {
         if (id != control::kPublisherLink) return false;
-        if (code == STN_CLICKED) ShellOpen(host.Window(), Run().SetupConfig.ReadString(L"Setup", L"WebSite"));
+        if (code == STN_CLICKED) ShellOpen(host.Window(), Run().SetupConfig.ReadString(L"Setup", L"WebSite"), {}, {}, SW_SHOWNORMAL);
         return true;
     }
 

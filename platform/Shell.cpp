@@ -1,0 +1,34 @@
+#include "platform/Shell.h"
+
+#include "platform/SystemLibrary.h"
+
+namespace qz {
+namespace {
+
+using ShellExecuteExWFn = BOOL(WINAPI*)(SHELLEXECUTEINFOW*);
+using ShellExecuteWFn = HINSTANCE(WINAPI*)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT);
+
+const wchar_t* OrNull(const std::wstring& text) { return text.empty() ? nullptr : text.c_str(); }
+
+}  // namespace
+
+HMODULE Shell32() {
+    static const ModuleHandle shell32 = LoadSystemLibrary(L"shell32.dll");
+    return shell32.Get();
+}
+
+bool ShellExecuteWith(SHELLEXECUTEINFOW& info) {
+    static const auto execute = ProcAddress<ShellExecuteExWFn>(Shell32(), "ShellExecuteExW");
+    return execute && execute(&info);
+}
+
+bool ShellOpen(HWND owner, const std::wstring& file, const std::wstring& parameters,
+               const std::wstring& folder, int showCommand) {
+    static const auto execute = ProcAddress<ShellExecuteWFn>(Shell32(), "ShellExecuteW");
+    if (!execute) return false;
+    const HINSTANCE result =
+        execute(owner, L"open", file.c_str(), OrNull(parameters), OrNull(folder), showCommand);
+    return reinterpret_cast<INT_PTR>(result) > 32;
+}
+
+}  // namespace qz

@@ -1,0 +1,78 @@
+#include "system/Programs.h"
+
+#include "config/Language.h"
+#include "platform/FileIO.h"
+#include "platform/Shell.h"
+#include "platform/UniqueHandle.h"
+#include "run/MessagePump.h"
+#include "run/RunState.h"
+#include "run/UserPrompts.h"
+
+namespace qz {
+namespace {
+
+constexpr DWORD kPollMilliseconds = 100;
+
+// The message loop has been asked to end (a WM_QUIT is waiting): a wait gives up then.
+bool ApplicationTerminating() {
+    MSG msg;
+    return PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE) != FALSE;
+}
+
+// Waits for `process`, keeping the window responsive; its exit code, STILL_ACTIVE when the
+// application began to terminate first.
+DWORD WaitForExit(HANDLE process) {
+    DWORD code = STILL_ACTIVE;
+    for (;;) {
+        ProcessMessages();
+        if (!GetExitCodeProcess(process, &code) || code != STILL_ACTIVE) break;
+        if (ApplicationTerminating()) break;
+        // Wakes on the program's end or on new input, else after the poll interval.
+        MsgWaitForMultipleObjects(1, &process, FALSE, kPollMilliseconds, QS_ALLINPUT);
+    }
+    return code;
+}
+
+}  // namespace
+
+bool RunProgram(HWND owner, const std::wstring& program, const std::wstring& parameters,
+                int showCommand, bool wait, bool runAsAdministrator) {
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC | (wait ? SEE_MASK_NOCLOSEPROCESS : 0);
+    info.hwnd = owner;
+    info.lpVerb = runAsAdministrator ? L"runas" : nullptr;
+    info.lpFile = program.c_str();
+    info.lpParameters = parameters.c_str();
+    info.nShow = showCommand;
+    if (!ShellExecuteWith(info)) return false;
+
+    DWORD exitCode = 0;
+    // No process handle when the shell handed the file to a running program (DDE, a document).
+    if (const UniqueHandle process(info.hProcess); wait && process) exitCode = WaitForExit(process.get());
+    Run().LastExitCode = std::to_wstring(exitCode);
+    return true;
+}
+
+bool OpenTarget(const std::wstring& target, bool runIfFile, bool notify) {
+    std::wstring file = target;
+    std::wstring parameters;
+    if (const size_t split = target.find(L" /"); split != std::wstring::npos) {
+        file = target.substr(0, split);
+        std::erase(file, L'"');
+        parameters = target.substr(split + 1);
+    }
+    const bool isFile = FileExists(file);
+    if (runIfFile && isFile) return RunProgram(nullptr, file, parameters, SW_SHOWNORMAL, true, false);
+
+    if (notify)
+        Prompts().ShowMessage(ExpandedLanguageText(L"Messages", 9), Run().Look.caption,
+                              MB_OK | MB_ICONWARNING);
+    if (isFile)
+        ShellOpen(nullptr, file, parameters, ExtractFileDir(file), SW_SHOWNORMAL);
+    else
+        ShellOpen(nullptr, file, {}, {}, SW_SHOWNORMAL);
+    return false;
+}
+
+}  // namespace qz
