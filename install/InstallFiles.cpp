@@ -15,6 +15,7 @@
 #include "install/FileProgress.h"
 #include "install/InstallRecord.h"
 #include "install/PayloadReader.h"
+#include "platform/Dialogs.h"
 #include "platform/FileIO.h"
 #include "platform/SystemLibrary.h"
 #include "run/InstallProgress.h"
@@ -299,7 +300,7 @@ EntryEnd FilePhase::Install(int index) {
         case FileEntryStatus::WrongFieldCount: return EntryEnd::EndProcedure;
         case FileEntryStatus::Corrupt:
             // No caption: the system's own for an error box.
-            if (!run.SilentMode) Prompts().ShowMessage(L"The setup file is corrupted.", L"", MB_OK | MB_ICONERROR);
+            if (!run.SilentMode) Prompts().ShowMessage(L"The setup file is corrupted.", kSystemCaption, MB_OK | MB_ICONERROR);
             return EntryEnd::Abort;
         case FileEntryStatus::Ok: break;
     }

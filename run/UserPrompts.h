@@ -11,7 +11,8 @@ class UserPrompts {
 public:
     virtual ~UserPrompts() = default;
     // A message box with MessageBox flags, returning its result (IDOK, IDRETRY, ...). Over the
-    // wizard while it is on screen, unless `ownerless`; an empty caption is the system's own.
+    // wizard while it is on screen, unless `ownerless`; kSystemCaption (platform/Dialogs.h) is the
+    // system's own caption.
     virtual int ShowMessage(std::wstring_view text, std::wstring_view caption, unsigned flags,
                             bool ownerless = false) = 0;
     // Whether an existing file may be replaced: a warning with Yes, No, No to All, Yes to All.

@@ -24,11 +24,12 @@ protected:
     static std::string FormCaption(const fs::path& setup, const std::string& locale = "C.UTF-8") {
         DriverOptions options;
         options.closeWindow = true;
+        AnswerExitQuestion(options);
         options.env = {{"LC_ALL", locale}};
         auto r = RunUnderDriver(setup.string(), {}, options);
         EXPECT_FALSE(r.timedOut) << r.rawOutput;
         EXPECT_EQ(r.exitCode, 0u) << r.rawOutput;
-        EXPECT_TRUE(r.boxes.empty()) << r.rawOutput;
+        EXPECT_TRUE(OtherBoxes(r).empty()) << r.rawOutput;
         EXPECT_TRUE(SetupTempDirs().empty());
         if (r.windows.size() != 1 || r.windows[0].className != "TForm1") {
             ADD_FAILURE() << "no form: " << r.rawOutput;

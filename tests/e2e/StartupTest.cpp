@@ -73,10 +73,11 @@ TEST_F(Startup, SilentOrInteractiveBySwitchAndConfiguration) {
         fs::path setup = Build(c.setupKeys);
         DriverOptions options;
         options.closeWindow = true;
+        AnswerExitQuestion(options);
         auto r = RunUnderDriver(setup.string(), c.args, options);
         ASSERT_FALSE(r.timedOut) << r.rawOutput;
         EXPECT_EQ(r.exitCode, 0u);
-        EXPECT_TRUE(r.boxes.empty()) << r.rawOutput;
+        EXPECT_TRUE(OtherBoxes(r).empty()) << r.rawOutput;
         if (c.silent) {
             EXPECT_TRUE(r.windows.empty()) << r.rawOutput;
         } else {
@@ -111,6 +112,7 @@ TEST_F(Startup, LogHasTheFiveOpeningLines) {
         if (silent) args.push_back("/S");
         DriverOptions options;
         options.closeWindow = true;
+        AnswerExitQuestion(options);
         auto r = RunUnderDriver(setup.string(), args, options);
         ASSERT_EQ(r.exitCode, 0u) << r.rawOutput;
         std::string log = ReadBytes(LogFile());
@@ -207,6 +209,7 @@ TEST_F(Startup, PlantedDllsBesideTheSetupAreNeverLoaded) {
     for (const auto& args : {std::vector<std::string>{"/S", "/L"}, std::vector<std::string>{}}) {
         DriverOptions options;
         options.closeWindow = true;
+        AnswerExitQuestion(options);
         options.workdir = folder;
         options.env = {{"WINEDLLOVERRIDES", overrides}};
         auto r = RunUnderDriver((folder / "setup.exe").string(), args, options);

@@ -1,5 +1,7 @@
 #include "TestSetups.h"
 
+#include <algorithm>
+
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -71,6 +73,31 @@ std::vector<std::string> SetupTempDirs() {
 void RemoveRunLeftovers() {
     for (const auto& name : SetupTempDirs()) fs::remove_all(UserTempDir() / name);
     fs::remove(UserTempDir() / "QZSETUPLOG.TXT");
+}
+
+namespace {
+// Parts of the question that are plain ASCII, so that they reach the driver in any locale.
+const char* const kExitQuestions[] = {"abort the installation?", "Installation wirklich abbrechen?"};
+
+// Without any language file chosen the question has no text at all.
+bool IsExitQuestion(const Box& box) {
+    if (box.text.empty()) return box.icon == "question" && box.buttons.size() == 2;
+    return std::any_of(std::begin(kExitQuestions), std::end(kExitQuestions),
+                       [&](const char* question) { return box.text.find(question) != std::string::npos; });
+}
+
+}  // namespace
+
+void AnswerExitQuestion(DriverOptions& options) {
+    for (const char* question : kExitQuestions) options.answers.push_back({question, "YES"});
+    options.answers.push_back({"", "YES"});  // the question without texts
+}
+
+std::vector<Box> OtherBoxes(const DriverResult& result) {
+    std::vector<Box> others;
+    for (const Box& box : result.boxes)
+        if (!IsExitQuestion(box)) others.push_back(box);
+    return others;
 }
 
 }  // namespace qz::e2e

@@ -27,6 +27,11 @@ std::string BasicConfig(const std::string& extraSetupKeys = "");
 // std::runtime_error with the builder's messages when the build fails.
 std::filesystem::path BuildTestSetup(const TestProject& project, const std::filesystem::path& folder);
 
+// Closing the wizard before its end asks whether to abort: answered Yes (English and German).
+void AnswerExitQuestion(DriverOptions& options);
+// The boxes a run showed, without that question.
+std::vector<Box> OtherBoxes(const DriverResult& result);
+
 std::string ReadBytes(const std::filesystem::path& path);
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
 

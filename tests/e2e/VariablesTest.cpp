@@ -24,6 +24,7 @@ protected:
                               const std::vector<std::pair<std::string, std::string>>& env = {}) {
         DriverOptions options;
         options.closeWindow = true;
+        AnswerExitQuestion(options);
         options.env = env;
         auto r = RunUnderDriver(setup.string(), args, options);
         EXPECT_FALSE(r.timedOut) << r.rawOutput;
