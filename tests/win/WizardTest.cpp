@@ -15,6 +15,7 @@
 #include "config/Language.h"
 #include "config/LanguageFiles.h"
 #include "core/text/TextCodec.h"
+#include "core/text/TextRules.h"
 #include "platform/FileIO.h"
 #include "run/MessagePump.h"
 #include "run/RunEnd.h"
@@ -264,6 +265,127 @@ TEST_F(Wizard, LanguageChangeReappliesTheTextsOfTheFormAndThePage) {
     EXPECT_EQ(Text(id::kMainText), ExpandedLanguageText(L"Language", 1));
     EXPECT_EQ(Text(id::kCancel), LanguageText(L"Buttons", 2));
     EXPECT_NE(Text(id::kCancel), L"&Cancel");
+}
+
+TEST_F(Wizard, FolderIsCheckedWhenTheUserLeavesItsPage) {
+    // More than any drive holds, and beyond 32 bits.
+    Start(L"DialogDestinationFolder=1\r\nDialogReady=1\r\nTotalSize=1099511627776000\r\n");
+    ASSERT_EQ(form_.CurrentPage(), kFolderPage);
+    EXPECT_NE(Text(id::kSpaceRequired).find(L"1024000.00 GB"), std::wstring::npos) << EncodeUtf8(Text(id::kSpaceRequired));
+    struct Case {
+        const wchar_t* folder;
+        std::vector<int> answers;
+        int page;  // where the wizard is afterwards
+        std::vector<std::wstring> boxes;
+    };
+    const std::wstring question = L"Drive C: doesn't contain enough free space.\r\n\r\nDo you want to continue anyway?";
+    const Case cases[] = {
+        {L" C", {}, kFolderPage, {L"Please choose the directory for the installation."}},
+        {L"C:\\App", {IDNO}, kFolderPage, {question}},
+        {L"c:\\App", {IDYES}, kReadyPage, {question}},
+        {L"\\\\server\\share\\App", {}, kReadyPage, {}},  // no space check on a network path
+        {L"App", {}, kReadyPage, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(EncodeUtf8(c.folder));
+        form_.ShowPage(kFolderPage, true);
+        boxes_.clear();
+        answers_.assign(c.answers.begin(), c.answers.end());
+        SetWindowTextW(Control(id::kFolder), c.folder);
+        form_.BtnNextClick();
+        EXPECT_EQ(form_.CurrentPage(), c.page);
+        std::vector<std::wstring> texts;
+        for (const Shown& box : boxes_) {
+            texts.push_back(box.text);
+            EXPECT_EQ(box.caption, L"Test App 1.0 Installation");
+            EXPECT_TRUE(box.flags & MB_ICONWARNING);
+        }
+        EXPECT_EQ(texts, c.boxes);
+        EXPECT_EQ(form_.InstallDir(), std::wstring(Trim(c.folder))) << "trimmed and written back";
+    }
+    // Refused for its space, the cursor waits on Browse; for its length, in the folder box.
+    form_.ShowPage(kFolderPage, true);
+    SetWindowTextW(Control(id::kFolder), L"C:\\App");
+    answers_ = {IDNO};
+    form_.BtnNextClick();
+    EXPECT_EQ(GetFocus(), Control(id::kBrowse));
+    EXPECT_EQ(boxes_.back().flags, static_cast<unsigned>(MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2));
+}
+
+TEST_F(Wizard, DefaultFolderFollowsTheUserNameUntilTheUserChoosesOne) {
+    Start(L"DialogUserInfo=1\r\nDialogDestinationFolder=1\r\nDialogReady=1\r\nInfoUserName=1\r\n"
+          L"InstallationPath=C:\\Users\\<UserName>\\App\r\n");
+    form_.SetDefaultInstallDir(DefaultInstallDir(qz::Run()));
+    ASSERT_EQ(form_.CurrentPage(), kUserInfoPage);
+    // Typing into the name field, as a user does.
+    SetFocus(Control(id::kUserName));
+    SendMessageW(Control(id::kUserName), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+    for (wchar_t c : std::wstring(L"Ann")) SendMessageW(Control(id::kUserName), WM_CHAR, c, 0);
+    form_.BtnNextClick();
+    ASSERT_EQ(form_.CurrentPage(), kFolderPage);
+    EXPECT_EQ(Text(id::kFolder), L"C:\\Users\\Ann\\App");
+    // A folder the user chose stays when the page is shown again.
+    SetWindowTextW(Control(id::kFolder), L"D:\\Mine");
+    form_.BtnBackClick();
+    form_.BtnNextClick();
+    EXPECT_EQ(Text(id::kFolder), L"D:\\Mine");
+}
+
+TEST_F(Wizard, FinishActionsRunAsTickedAndOnlyOnTheFinishPage) {
+    int restarts = 0;
+    qz::Run().RequestRestart = [&] { ++restarts; };
+    // Without a finish page to wait on, the preset choices act at once: the first choice of
+    // the restart question is to restart now.
+    Start(L"RestartComputer=1\r\n");
+    EXPECT_EQ(form_.Handle(), nullptr);
+    EXPECT_EQ(restarts, 1);
+}
+
+TEST_F(Wizard, CancelBeforeTheEndRunsNoFinishAction) {
+    int restarts = 0;
+    qz::Run().RequestRestart = [&] { ++restarts; };
+    Start(std::wstring(kAllPages) + L"AcceptAgreement=0\r\nRestartComputer=1\r\n");
+    form_.ShowPage(kReadmePage, true);
+    answers_ = {IDYES};
+    form_.BtnCancelClick();
+    EXPECT_EQ(form_.Handle(), nullptr);
+    EXPECT_EQ(restarts, 0);
+}
+
+TEST_F(Wizard, FinishPageTellsHowTheInstallationWent) {
+    struct Case {
+        bool errors;
+        const wchar_t* keys;
+        std::wstring lastSentence;
+        std::vector<int> shown;
+    };
+    const Case cases[] = {
+        {false, L"", L"Click Finish to exit Setup.", {}},
+        {true, L"LaunchFile=1\r\nViewReadme=1\r\n", L"WARNING!", {id::kLaunch, id::kViewReadme}},
+        // The restart sentence replaces the warning about errors.
+        {true, L"RestartComputer=1\r\nCustomAction=1\r\nCustomActionName=Visit <AppName>\r\n",
+         L"restart your computer.", {id::kCustomRun, id::kRestartGroup, id::kRestartNow, id::kRestartLater}},
+    };
+    Start(L"DialogWelcome=1\r\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(EncodeUtf8(c.keys));
+        qz::Run().SetupConfig = IniDocument::Parse(std::wstring(L"[Setup]\r\nAppName=Test App\r\n") + c.keys);
+        qz::Run().ErrorsOccurred = c.errors;
+        form_.ShowPage(kWelcomePage, true);
+        qz::Run().PageEnabled[kFinishPage] = true;
+        form_.ShowPage(kFinishPage, true);
+        EXPECT_NE(Text(id::kMainText).find(c.lastSentence), std::wstring::npos) << EncodeUtf8(Text(id::kMainText));
+        std::vector<int> shown;
+        for (int option = id::kLaunch; option <= id::kRestartLater; ++option)
+            if (Visible(option)) shown.push_back(option);
+        EXPECT_EQ(shown, c.shown);
+        if (Visible(id::kCustomRun)) {
+            EXPECT_EQ(Text(id::kCustomRun), L"Visit Test App");
+        }
+        EXPECT_EQ(Text(id::kNext), L"&Finish");
+        EXPECT_FALSE(Visible(id::kBack));
+        EXPECT_FALSE(Visible(id::kCancel));
+    }
 }
 
 TEST_F(Wizard, LayoutFollowsTheTables) {
