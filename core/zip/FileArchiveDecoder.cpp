@@ -58,9 +58,12 @@ bool FileArchiveDecoder::Begin(std::string_view tail, uint64_t archiveSize) {
     size_ = Get32(cd + 24);
     localHeaderOffset_ = Get32(cd + 42);
     const uint16_t nameLength = Get16(cd + 28);
+    // The whole record, name, extra field and comment, lies inside the directory before any
+    // of it is read.
+    if (kCentralHeaderSize + nameLength + Get16(cd + 30) + Get16(cd + 32) > cdSize) return false;
     const bool isFolder = nameLength > 0 && (cd[kCentralHeaderSize + nameLength - 1] == '/' ||
                                              cd[kCentralHeaderSize + nameLength - 1] == '\\');
-    if (kCentralHeaderSize + nameLength > cdSize || isFolder) return false;
+    if (isFolder) return false;
     if ((flags & 0x0001) || (method_ != 0 && method_ != 8)) return false;
     if (method_ == 0 && compressedSize_ != size_) return false;
     if (localHeaderOffset_ + kLocalHeaderSize > archiveSize) return false;
