@@ -24,6 +24,7 @@ bool FileArchiveDecoder::Begin(std::string_view tail, uint64_t archiveSize) {
     if (!header || header->NamesFolder()) return false;
     if (uint64_t{header->localHeaderOffset} + kLocalHeaderSize > archiveSize) return false;
     if (!entry_.Begin(header->coding)) return false;
+    archiveSize_ = archiveSize;
     localHeaderOffset_ = header->localHeaderOffset;
     dosDate_ = header->dosDate;
     dosTime_ = header->dosTime;
@@ -49,6 +50,10 @@ bool FileArchiveDecoder::Feed(const char* data, size_t size) {
                     LocalHeaderDataOffset({localHeader_, kLocalHeaderSize});
                 if (!dataOffset) return failed_ = true, false;
                 dataStart_ = localHeaderOffset_ + *dataOffset;
+                // The name and extra field, and then the data, must end inside the archive
+                // (an empty entry has no data to run short otherwise).
+                if (dataStart_ > archiveSize_ || entry_.DataLeft() > archiveSize_ - dataStart_)
+                    return failed_ = true, false;
                 dataStartKnown_ = true;
             }
             continue;

@@ -42,6 +42,7 @@ private:
     zip::EntryDecoder entry_;
     bool failed_ = true;  // until Begin succeeds
 
+    uint64_t archiveSize_ = 0;
     // From the central directory.
     uint64_t localHeaderOffset_ = 0;
     uint16_t dosDate_ = 0, dosTime_ = 0;

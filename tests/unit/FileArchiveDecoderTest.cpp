@@ -80,6 +80,10 @@ TEST(FileArchiveDecoder, DamageIsNeverAWholeEntry) {
     std::string noLocalHeader = good;
     noLocalHeader[0] = 'X';
     EXPECT_FALSE(Decode(noLocalHeader, 2048).finished);
+    // A local header whose name runs past the end of the archive, before an empty stored entry.
+    std::string nameBeyondTheEnd = MakeZip({{"0.dat", "", false}});
+    nameBeyondTheEnd[26] = '\x06', nameBeyondTheEnd[27] = '\xF9';
+    EXPECT_FALSE(Decode(nameBeyondTheEnd, 2048).finished);
 
     // Not even a beginning: no end record, no entry, a folder entry, an encrypted entry.
     EXPECT_FALSE(Decode(std::string(5000, 'z'), 2048).begun);
