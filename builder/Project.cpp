@@ -114,6 +114,14 @@ void LoadFiles(Project& project, const ConfigLineIndex& lines, const SourceSize&
                                   L" fields; write Destination?Source?Overwrite?Uninstall");
             continue;
         }
+        // The engine reads the generated entry with its line trimmed: a blank last field would
+        // vanish there and leave three fields.
+        if (Trim(fields[3]).empty()) {
+            diagnostics.Error(project.configPath, item.line,
+                              L"[Files] entry " + Quote(key) +
+                                  L" has an empty uninstall flag; write 0 to keep the file or -1 to remove it");
+            continue;
+        }
         item.empty = false;
         item.destination = fields[0];
         item.sourceField = fields[1];

@@ -36,10 +36,6 @@ std::vector<std::wstring_view> Lines(std::wstring_view text) {
     return lines;
 }
 
-std::wstring FilesValue(const qz::build::FileItem& item, std::wstring_view size) {
-    return item.destination + L"?" + std::wstring(size) + L"?" + item.overwrite + L"?" + item.uninstall;
-}
-
 // The line index names, for every section and key the document finds, the line it came from.
 void CheckLineIndex(const qz::IniDocument& config, const qz::build::ConfigLineIndex& index,
                     const std::vector<std::wstring_view>& lines) {
@@ -74,9 +70,16 @@ void CheckGeneratedConfig(const qz::build::Project& project) {
     for (size_t i = 0; i < project.files.size(); ++i) numbers.push_back(std::to_wstring(i));
     QZ_FUZZ_CHECK(generated.Keys(kFiles) == numbers);
     for (size_t i = 0; i < project.files.size(); ++i) {
+        // The engine reads the author's four fields, the source replaced by the archive size;
+        // it trims the uninstall flag before reading it.
         const auto& item = project.files[i];
-        const std::wstring expected = item.empty ? std::wstring() : FilesValue(item, std::to_wstring(*sizes[i]));
-        QZ_FUZZ_CHECK(generated.Find(kFiles, numbers[i]) == expected);
+        const std::wstring value = generated.ReadString(kFiles, numbers[i]);
+        QZ_FUZZ_CHECK(item.empty == value.empty());
+        if (item.empty) continue;
+        const std::vector<std::wstring> fields = qz::SplitEntry(value, qz::kFilesSeparator);
+        QZ_FUZZ_CHECK(fields.size() == 4);
+        QZ_FUZZ_CHECK(fields[0] == item.destination && fields[1] == std::to_wstring(*sizes[i]) &&
+                      fields[2] == item.overwrite && qz::Trim(fields[3]) == qz::Trim(item.uninstall));
     }
     QZ_FUZZ_CHECK(generated.ReadString(L"Setup", L"TotalFiles") == std::to_wstring(project.files.size()));
     QZ_FUZZ_CHECK(generated.ReadString(L"Setup", L"EngineSize") == L"123456");
