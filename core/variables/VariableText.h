@@ -96,9 +96,7 @@ public:
     virtual std::wstring ExitCode() const = 0;
     // Told when the expansion of `text` stopped at `length` characters, because the next
     // replacement would have grown it past the limit.
-    virtual void ExpansionStopped(std::wstring_view text, size_t length) const {
-        static_cast<void>(text), static_cast<void>(length);
-    }
+    virtual void ExpansionStopped(std::wstring_view /*text*/, size_t /*length*/) const {}
 };
 
 // Replaces, in this order: the user variables in list order, the built-in variables in table
