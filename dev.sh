@@ -5,6 +5,7 @@
 #   dev.sh test    build, then run every test
 #   dev.sh demo    build the demo setup with qzbuild and run it silently under Wine
 #   dev.sh bench   run the benchmarks
+#   dev.sh fuzz [SECONDS] [TARGET...]   run the fuzz targets, SECONDS each (default 600)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 build=${QZ_BUILD_DIR:-$root/build}
@@ -28,6 +29,9 @@ case ${1:-} in
   bench)
     configure_and_build >/dev/null
     cmake --build "$build" --target bench ;;
+  fuzz)
+    shift
+    QZ_BUILD_DIR=$build bash "$root/fuzz/run.sh" "${1:-600}" "${@:2}" ;;
   *)
-    sed -n '2,8p' "$0"; exit 2 ;;
+    sed -n '2,9p' "$0"; exit 2 ;;
 esac

@@ -96,7 +96,8 @@ void CheckShadowedLines(const ConfigLineIndex& lines, const std::wstring& config
     }
 }
 
-void LoadFiles(Project& project, const ConfigLineIndex& lines, Diagnostics& diagnostics) {
+void LoadFiles(Project& project, const ConfigLineIndex& lines, const SourceSize& sourceSize,
+               Diagnostics& diagnostics) {
     for (const auto& key : project.config.Keys(kFiles)) {
         FileItem item;
         item.key = key;
@@ -113,6 +114,14 @@ void LoadFiles(Project& project, const ConfigLineIndex& lines, Diagnostics& diag
                                   L" fields; write Destination?Source?Overwrite?Uninstall");
             continue;
         }
+        // The engine reads the generated entry with its line trimmed: a blank last field would
+        // vanish there and leave three fields.
+        if (Trim(fields[3]).empty()) {
+            diagnostics.Error(project.configPath, item.line,
+                              L"[Files] entry " + Quote(key) +
+                                  L" has an empty uninstall flag; write 0 to keep the file or -1 to remove it");
+            continue;
+        }
         item.empty = false;
         item.destination = fields[0];
         item.sourceField = fields[1];
@@ -125,7 +134,7 @@ void LoadFiles(Project& project, const ConfigLineIndex& lines, Diagnostics& diag
             continue;
         }
         item.source = ResolveSource(project.folder, source);
-        auto size = FileExists(item.source) ? SizeOfFile(item.source) : std::nullopt;
+        auto size = sourceSize(item.source);
         if (!size) {
             diagnostics.Error(project.configPath, item.line,
                               L"[Files] entry " + Quote(key) + L": source file not found: " + item.source);
@@ -170,6 +179,16 @@ void LoadHeader(Project& project, Diagnostics& diagnostics) {
 
 }  // namespace
 
+void ReadProjectConfig(Project& project, std::string_view bytes, const SourceSize& sourceSize,
+                       Diagnostics& diagnostics) {
+    const std::wstring text = DecodeText(bytes, TextEncoding::Utf8).text;
+    project.config = IniDocument::Parse(text, TextEncoding::Utf8);
+    const ConfigLineIndex lines(text);
+    LoadFiles(project, lines, sourceSize, diagnostics);
+    CheckListSections(project.config, lines, project.configPath, diagnostics);
+    CheckShadowedLines(lines, project.configPath, diagnostics);
+}
+
 std::optional<Project> LoadProject(const std::wstring& folder, Diagnostics& diagnostics) {
     Project project;
     project.folder = folder;
@@ -184,12 +203,9 @@ std::optional<Project> LoadProject(const std::wstring& folder, Diagnostics& diag
         diagnostics.Error(project.configPath, 0, L"missing: every project needs its configuration");
     } else {
         project.configTime = *time;
-        std::wstring text = DecodeText(*bytes, TextEncoding::Utf8).text;
-        project.config = IniDocument::Parse(text, TextEncoding::Utf8);
-        ConfigLineIndex lines(text);
-        LoadFiles(project, lines, diagnostics);
-        CheckListSections(project.config, lines, project.configPath, diagnostics);
-        CheckShadowedLines(lines, project.configPath, diagnostics);
+        ReadProjectConfig(project, *bytes, [](const std::wstring& path) {
+            return FileExists(path) ? SizeOfFile(path) : std::nullopt;
+        }, diagnostics);
     }
     LoadHeader(project, diagnostics);
     if (diagnostics.HasErrors()) return std::nullopt;

@@ -9,8 +9,10 @@
 // archive under its path relative to that folder.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "builder/Diagnostics.h"
@@ -47,6 +49,16 @@ struct Project {
     std::vector<FileItem> files;       // in the order of the generated keys 0, 1, ...
     std::vector<HeaderItem> header;    // sorted by name
 };
+
+// The size of a file to ship, or nullopt when it cannot be read.
+using SourceSize = std::function<std::optional<uint64_t>(const std::wstring& path)>;
+
+// Reads the configuration text `bytes` of the project in `project.folder` (UTF-8, with or
+// without byte-order mark) into `project`: the document, the [Files] entries with each source
+// resolved against the folder and measured by `sourceSize`, and the checks of the list sections
+// and of repeated names. Errors and warnings go to `diagnostics`, tied to `project.configPath`.
+void ReadProjectConfig(Project& project, std::string_view bytes, const SourceSize& sourceSize,
+                       Diagnostics& diagnostics);
 
 // Reads and checks a project. Errors make it unusable (nullopt); warnings point at entries
 // that the engine would silently ignore. Both go to `diagnostics`.

@@ -205,6 +205,11 @@ public:
     Value BuiltIn(size_t index) const override { return Compute(index); }
     std::wstring Environment(const std::wstring& name) const override { return ReadEnvironmentVariable(name); }
     std::wstring ExitCode() const override { return Run().LastExitCode; }
+    void ExpansionStopped(std::wstring_view text, size_t length) const override {
+        constexpr size_t kShown = 80;
+        Run().Log.AddLogLine(L"Variable expansion stopped at " + std::to_wstring(length) +
+                             L" characters: " + std::wstring(text.substr(0, kShown)));
+    }
 };
 
 }  // namespace

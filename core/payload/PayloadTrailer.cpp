@@ -19,6 +19,7 @@ int32_t ParseTrailerDigits(std::string_view digits) {
     for (; i < digits.size(); ++i) {
         if (digits[i] < '0' || digits[i] > '9') return 1;
         v = v * 10 + (digits[i] - '0');
+        if (v > int64_t{INT32_MAX} + 1) return 1;  // out of range already; longer texts would overflow
     }
     if (negative) v = -v;
     if (v > INT32_MAX || v < INT32_MIN) return 1;

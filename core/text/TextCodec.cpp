@@ -64,17 +64,21 @@ std::wstring DecodeUtf16(std::string_view bytes, bool bigEndian) {
                                   : static_cast<char16_t>((b1 << 8) | b0);
         if constexpr (sizeof(wchar_t) == 2) {
             out.push_back(static_cast<wchar_t>(unit));
-        } else if (unit >= 0xD800 && unit < 0xDC00 && i + 3 < bytes.size()) {
-            auto c0 = static_cast<unsigned char>(bytes[i + 2]);
-            auto c1 = static_cast<unsigned char>(bytes[i + 3]);
-            char16_t low = bigEndian ? static_cast<char16_t>((c0 << 8) | c1)
-                                     : static_cast<char16_t>((c1 << 8) | c0);
-            if (low >= 0xDC00 && low < 0xE000) {
-                out.push_back(static_cast<wchar_t>(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00)));
-                i += 2;
-            } else {
-                out.push_back(static_cast<wchar_t>(0xFFFD));
+        } else if (unit >= 0xD800 && unit < 0xE000) {
+            // A pair is one character. A surrogate without its partner, wherever it stands, is
+            // none: U+FFFD, as for invalid UTF-8, so that the text encodes and decodes the same.
+            if (unit < 0xDC00 && i + 3 < bytes.size()) {
+                auto c0 = static_cast<unsigned char>(bytes[i + 2]);
+                auto c1 = static_cast<unsigned char>(bytes[i + 3]);
+                char16_t low = bigEndian ? static_cast<char16_t>((c0 << 8) | c1)
+                                         : static_cast<char16_t>((c1 << 8) | c0);
+                if (low >= 0xDC00 && low < 0xE000) {
+                    out.push_back(static_cast<wchar_t>(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00)));
+                    i += 2;
+                    continue;
+                }
             }
+            out.push_back(static_cast<wchar_t>(0xFFFD));
         } else {
             out.push_back(static_cast<wchar_t>(unit));
         }

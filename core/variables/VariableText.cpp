@@ -39,24 +39,30 @@ std::optional<size_t> BuiltInVariableIndex(std::wstring_view name) {
 
 FoldedText::FoldedText(std::wstring text) : text_(std::move(text)), upper_(UpperCase(text_)) {}
 
-void FoldedText::ReplaceAll(std::wstring_view upperName, std::wstring_view value) {
-    if (upperName.empty()) return;
+bool FoldedText::ReplaceAll(std::wstring_view upperName, std::wstring_view value, size_t limit) {
+    if (upperName.empty()) return true;
     size_t pos = upper_.find(upperName);
-    if (pos == std::wstring::npos) return;
+    if (pos == std::wstring::npos) return true;
+    // Checked while the result grows, so that a refused replacement costs no more than the bound.
+    const size_t bound = std::max(limit, text_.size());
     const std::wstring upperValue = UpperCase(value);
     std::wstring text, upper;
-    text.reserve(text_.size() + value.size());
-    upper.reserve(text_.size() + value.size());
+    const size_t expected = std::min(bound, text_.size() + value.size());
+    text.reserve(expected);
+    upper.reserve(expected);
     size_t from = 0;
     for (; pos != std::wstring::npos; pos = upper_.find(upperName, from)) {
+        if (text.size() + (pos - from) + value.size() > bound) return false;
         text.append(text_, from, pos - from).append(value);
         upper.append(upper_, from, pos - from).append(upperValue);
         from = pos + upperName.size();
     }
+    if (text.size() + (text_.size() - from) > bound) return false;
     text.append(text_, from);
     upper.append(upper_, from);
     text_ = std::move(text);
     upper_ = std::move(upper);
+    return true;
 }
 
 std::wstring ReplaceNoCase(std::wstring_view text, std::wstring_view name, std::wstring_view value) {
@@ -118,36 +124,45 @@ std::wstring LastComponentOf(std::wstring_view path) {
     return std::wstring(slash == std::wstring_view::npos ? path : path.substr(slash + 1));
 }
 
-std::wstring ExpandVariableText(std::wstring_view text, const VariableValues& values) {
+std::wstring ExpandVariableText(std::wstring_view text, const VariableValues& values, size_t limit) {
     if (text.empty()) return {};
     FoldedText folded{std::wstring(text)};
+    bool stopped = false;
+    // Every step goes through here; after a refused replacement nothing more is replaced.
+    auto replace = [&](std::wstring_view upperName, std::wstring_view value) {
+        if (stopped || folded.ReplaceAll(upperName, value, limit)) return;
+        stopped = true;
+        values.ExpansionStopped(text, folded.Text().size());
+    };
 
     for (const std::wstring& entry : values.UserVariables()) {
+        if (stopped) break;
         const size_t mark = entry.find(L'?');
         const std::wstring_view name = std::wstring_view(entry).substr(0, mark);
         const std::wstring_view value =
             mark == std::wstring::npos ? std::wstring_view() : std::wstring_view(entry).substr(mark + 1);
         if (name.empty()) continue;
         const std::wstring upperName = UpperCase(name);
-        if (folded.Contains(upperName)) folded.ReplaceAll(upperName, value);
+        if (folded.Contains(upperName)) replace(upperName, value);
     }
 
     // Every built-in name begins with "<": one search spares the 65 for most texts.
-    if (folded.Contains(L"<")) {
+    if (!stopped && folded.Contains(L"<")) {
         const auto& names = UpperBuiltInNames();
-        for (size_t i = 0; i < names.size(); ++i) {
+        for (size_t i = 0; i < names.size() && !stopped; ++i) {
             if (!folded.Contains(names[i])) continue;
-            if (auto value = values.BuiltIn(i)) folded.ReplaceAll(names[i], WithoutTrailingBackslash(std::move(*value)));
+            if (auto value = values.BuiltIn(i)) replace(names[i], WithoutTrailingBackslash(std::move(*value)));
         }
     }
+    if (stopped) return folded.Take();
 
     if (auto name = EnvironmentReferenceName(folded.Text())) {
         const std::wstring reference = L"<%" + *name + L"%>";
-        folded.ReplaceAll(UpperCase(reference), values.Environment(*name));
+        replace(UpperCase(reference), values.Environment(*name));
     }
 
-    if (folded.Contains(L"<EXITCODE>")) folded.ReplaceAll(L"<EXITCODE>", values.ExitCode());
-    folded.ReplaceAll(L"<#>", L"\r\n");
+    if (!stopped && folded.Contains(L"<EXITCODE>")) replace(L"<EXITCODE>", values.ExitCode());
+    replace(L"<#>", L"\r\n");
     return folded.Take();
 }
 

@@ -47,8 +47,10 @@ public:
         return upper_.find(upperNeedle) != std::wstring::npos;
     }
     // Replaces every occurrence of `upperName` (in upper case), left to right; an inserted value
-    // is not searched again.
-    void ReplaceAll(std::wstring_view upperName, std::wstring_view value);
+    // is not searched again. False, with the text left as it was, when the result would be
+    // longer than `limit` characters and longer than the text is now.
+    bool ReplaceAll(std::wstring_view upperName, std::wstring_view value,
+                    size_t limit = std::wstring::npos);
 
 private:
     std::wstring text_;
@@ -76,6 +78,11 @@ std::wstring InstallDriveOf(std::wstring_view installDir);
 std::wstring ParentFolderOf(std::wstring_view path);
 std::wstring LastComponentOf(std::wstring_view path);
 
+// How long an expanded text may grow, in characters: far beyond any real path or text. Only
+// user variables whose values hold their own names come near it (each such entry can double
+// the text), and growing on would exhaust memory and time.
+inline constexpr size_t kMaxExpandedTextLength = size_t{1} << 20;
+
 // Where the values come from when a text is expanded.
 class VariableValues {
 public:
@@ -87,11 +94,17 @@ public:
     virtual std::optional<std::wstring> BuiltIn(size_t index) const = 0;
     virtual std::wstring Environment(const std::wstring& name) const = 0;
     virtual std::wstring ExitCode() const = 0;
+    // Told when the expansion of `text` stopped at `length` characters, because the next
+    // replacement would have grown it past the limit.
+    virtual void ExpansionStopped(std::wstring_view /*text*/, size_t /*length*/) const {}
 };
 
 // Replaces, in this order: the user variables in list order, the built-in variables in table
 // order (each value without its trailing backslash), one environment reference, "<ExitCode>",
-// and "<#>" by CR LF. Names are compared without regard to case.
-std::wstring ExpandVariableText(std::wstring_view text, const VariableValues& values);
+// and "<#>" by CR LF. Names are compared without regard to case. A replacement that would make
+// the text longer than `limit` characters (and longer than it is) is not made and ends the
+// expansion: the text is returned as it stood, and `values` is told.
+std::wstring ExpandVariableText(std::wstring_view text, const VariableValues& values,
+                                size_t limit = kMaxExpandedTextLength);
 
 }  // namespace qz

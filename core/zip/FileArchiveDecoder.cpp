@@ -1,74 +1,33 @@
 #include "core/zip/FileArchiveDecoder.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstring>
 #include <utility>
 
-#include "core/zip/ZipFormat.h"
-
 namespace qz {
-namespace {
 
 using namespace zip;
 
-constexpr size_t kOutSize = 64 * 1024;
-
-}  // namespace
-
-struct FileArchiveDecoder::Inflater {
-    z_stream stream{};
-    bool ok = false;
-    Inflater() { ok = inflateInit2(&stream, -MAX_WBITS) == Z_OK; }
-    ~Inflater() {
-        if (ok) inflateEnd(&stream);
-    }
-};
-
-FileArchiveDecoder::FileArchiveDecoder(Sink sink)
-    : sink_(std::move(sink)), out_(std::make_unique_for_overwrite<char[]>(kOutSize)) {}
-
-FileArchiveDecoder::~FileArchiveDecoder() = default;
+FileArchiveDecoder::FileArchiveDecoder(Sink sink) : entry_(std::move(sink)) {}
 
 bool FileArchiveDecoder::Begin(std::string_view tail, uint64_t archiveSize) {
     failed_ = true;
-    if (tail.size() < kEndRecordSize || tail.size() > archiveSize) return false;
-    const auto* t = reinterpret_cast<const unsigned char*>(tail.data());
-    const unsigned char* end = nullptr;
-    for (size_t i = tail.size() - kEndRecordSize + 1; i-- > 0;) {
-        if (Get32(t + i) == kEndRecordSig && i + kEndRecordSize + Get16(t + i + 20) == tail.size()) {
-            end = t + i;
-            break;
-        }
-    }
-    if (!end || Get16(end + 10) == 0) return false;
+    if (tail.size() > archiveSize) return false;
+    const std::optional<EndRecord> end = FindEndRecord(tail);
+    if (!end || end->entryCount == 0) return false;
+    // Entry 0's central header must lie in the tail, and the directory inside the archive.
     const uint64_t tailStart = archiveSize - tail.size();
-    const uint64_t cdOffset = Get32(end + 16), cdSize = Get32(end + 12);
-    if (cdOffset < tailStart || cdSize < kCentralHeaderSize || cdOffset + cdSize > archiveSize)
-        return false;
-    const unsigned char* cd = t + (cdOffset - tailStart);
-    if (Get32(cd) != kCentralHeaderSig) return false;
-    const uint16_t flags = Get16(cd + 8);
-    method_ = Get16(cd + 10);
-    dosTime_ = Get16(cd + 12);
-    dosDate_ = Get16(cd + 14);
-    crc_ = Get32(cd + 16);
-    compressedSize_ = Get32(cd + 20);
-    size_ = Get32(cd + 24);
-    localHeaderOffset_ = Get32(cd + 42);
-    const uint16_t nameLength = Get16(cd + 28);
-    const bool isFolder = nameLength > 0 && (cd[kCentralHeaderSize + nameLength - 1] == '/' ||
-                                             cd[kCentralHeaderSize + nameLength - 1] == '\\');
-    if (kCentralHeaderSize + nameLength > cdSize || isFolder) return false;
-    if ((flags & 0x0001) || (method_ != 0 && method_ != 8)) return false;
-    if (method_ == 0 && compressedSize_ != size_) return false;
-    if (localHeaderOffset_ + kLocalHeaderSize > archiveSize) return false;
-    if (method_ == 8) {
-        inflater_ = std::make_unique<Inflater>();
-        if (!inflater_->ok) return false;
-    }
-    runningCrc_ = crc32(0L, Z_NULL, 0);
+    const uint64_t cdOffset = end->directoryOffset, cdSize = end->directorySize;
+    if (cdOffset < tailStart || cdOffset + cdSize > archiveSize) return false;
+    const std::optional<CentralHeader> header =
+        ParseCentralHeader(tail.substr(static_cast<size_t>(cdOffset - tailStart), static_cast<size_t>(cdSize)));
+    if (!header || header->NamesFolder()) return false;
+    if (uint64_t{header->localHeaderOffset} + kLocalHeaderSize > archiveSize) return false;
+    if (!entry_.Begin(header->coding)) return false;
+    archiveSize_ = archiveSize;
+    localHeaderOffset_ = header->localHeaderOffset;
+    dosDate_ = header->dosDate;
+    dosTime_ = header->dosTime;
     failed_ = false;
     return true;
 }
@@ -87,9 +46,14 @@ bool FileArchiveDecoder::Feed(const char* data, size_t size) {
             std::memcpy(localHeader_ + localHeaderUsed_, data, take);
             localHeaderUsed_ += take, position_ += take, data += take, size -= take;
             if (localHeaderUsed_ == kLocalHeaderSize) {
-                if (Get32(localHeader_) != kLocalHeaderSig) return failed_ = true, false;
-                dataStart_ = localHeaderOffset_ + kLocalHeaderSize + Get16(localHeader_ + 26) +
-                             Get16(localHeader_ + 28);
+                const std::optional<uint32_t> dataOffset =
+                    LocalHeaderDataOffset({localHeader_, kLocalHeaderSize});
+                if (!dataOffset) return failed_ = true, false;
+                dataStart_ = localHeaderOffset_ + *dataOffset;
+                // The name and extra field, and then the data, must end inside the archive
+                // (an empty entry has no data to run short otherwise).
+                if (dataStart_ > archiveSize_ || entry_.DataLeft() > archiveSize_ - dataStart_)
+                    return failed_ = true, false;
                 dataStartKnown_ = true;
             }
             continue;
@@ -99,75 +63,22 @@ bool FileArchiveDecoder::Feed(const char* data, size_t size) {
             position_ += skip, data += skip, size -= skip;
             continue;
         }
-        const uint64_t dataLeft = compressedSize_ - consumed_;
+        const uint64_t dataLeft = entry_.DataLeft();
         if (dataLeft == 0) {
             // The rest of the archive: central directory and end record, read from the tail.
             position_ += size;
             break;
         }
         size_t take = static_cast<size_t>(std::min<uint64_t>(size, dataLeft));
-        if (!FeedEntryData(data, take)) return failed_ = true, false;
-        consumed_ += take, position_ += take, data += take, size -= take;
+        if (!entry_.Feed(data, take)) return failed_ = true, false;
+        position_ += take, data += take, size -= take;
     }
-    return true;
-}
-
-bool FileArchiveDecoder::FeedEntryData(const char* data, size_t size) {
-    if (method_ == 0) return Emit(data, size);
-    if (streamEnded_) return true;  // bytes after the end of the deflate stream are ignored
-    z_stream& zs = inflater_->stream;
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
-    zs.avail_in = static_cast<uInt>(size);
-    do {
-        if (outUsed_ == kOutSize && !Flush()) return false;
-        zs.next_out = reinterpret_cast<Bytef*>(out_.get() + outUsed_);
-        zs.avail_out = static_cast<uInt>(kOutSize - outUsed_);
-        const uInt room = zs.avail_out;
-        const int rc = inflate(&zs, Z_NO_FLUSH);
-        if (rc == Z_STREAM_END) streamEnded_ = true;
-        else if (rc != Z_OK && rc != Z_BUF_ERROR) return false;
-        const size_t made = room - zs.avail_out;
-        runningCrc_ = crc32(runningCrc_, reinterpret_cast<const Bytef*>(out_.get() + outUsed_),
-                            static_cast<uInt>(made));
-        produced_ += made;
-        outUsed_ += made;
-        if (produced_ > size_) return false;
-        if (rc == Z_BUF_ERROR) break;  // nothing more without further input
-        // A full output buffer may hide more decoded bytes: go round again after flushing.
-    } while (!streamEnded_ && (zs.avail_in > 0 || zs.avail_out == 0));
-    return true;
-}
-
-bool FileArchiveDecoder::Emit(const char* data, size_t size) {
-    runningCrc_ = crc32(runningCrc_, reinterpret_cast<const Bytef*>(data), static_cast<uInt>(size));
-    produced_ += size;
-    if (produced_ > size_) return false;
-    while (size > 0) {
-        if (outUsed_ == kOutSize && !Flush()) return false;
-        size_t take = std::min(size, kOutSize - outUsed_);
-        std::memcpy(out_.get() + outUsed_, data, take);
-        outUsed_ += take, data += take, size -= take;
-    }
-    return true;
-}
-
-bool FileArchiveDecoder::Flush() {
-    if (outUsed_ == 0) return true;
-    if (!sink_(out_.get(), outUsed_)) {
-        sinkFailed_ = true;
-        return false;
-    }
-    outUsed_ = 0;
     return true;
 }
 
 bool FileArchiveDecoder::Finish() {
-    if (failed_ || !dataStartKnown_ || consumed_ != compressedSize_) return false;
-    // All input has gone in and inflate has put out what it could: a deflate stream that has
-    // not ended is cut short.
-    if (method_ == 8 && !streamEnded_) return false;
-    if (!Flush()) return false;
-    return produced_ == size_ && runningCrc_ == crc_;
+    if (failed_ || !dataStartKnown_) return false;
+    return entry_.Finish();
 }
 
 }  // namespace qz

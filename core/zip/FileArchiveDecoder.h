@@ -5,8 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string_view>
+
+#include "core/zip/EntryDecoder.h"
 
 namespace qz {
 
@@ -16,7 +17,6 @@ public:
     using Sink = std::function<bool(const char* data, size_t size)>;
 
     explicit FileArchiveDecoder(Sink sink);
-    ~FileArchiveDecoder();
     FileArchiveDecoder(const FileArchiveDecoder&) = delete;
     FileArchiveDecoder& operator=(const FileArchiveDecoder&) = delete;
 
@@ -33,42 +33,26 @@ public:
     bool Finish();
 
     // The sink refused: the failure was the writing, not the archive.
-    bool SinkFailed() const { return sinkFailed_; }
+    bool SinkFailed() const { return entry_.SinkFailed(); }
     // The entry's stored DOS date and time (after Begin).
     uint16_t DosDate() const { return dosDate_; }
     uint16_t DosTime() const { return dosTime_; }
 
 private:
-    bool FeedEntryData(const char* data, size_t size);
-    bool Emit(const char* data, size_t size);
-    bool Flush();
+    zip::EntryDecoder entry_;
+    bool failed_ = true;  // until Begin succeeds
 
-    struct Inflater;
-    Sink sink_;
-    std::unique_ptr<Inflater> inflater_;
-    std::unique_ptr<char[]> out_;
-    size_t outUsed_ = 0;
-    bool failed_ = false;
-    bool sinkFailed_ = false;
-    bool streamEnded_ = false;
-
+    uint64_t archiveSize_ = 0;
     // From the central directory.
-    uint16_t method_ = 0;
-    uint32_t crc_ = 0;
-    uint64_t compressedSize_ = 0;
-    uint64_t size_ = 0;
     uint64_t localHeaderOffset_ = 0;
     uint16_t dosDate_ = 0, dosTime_ = 0;
 
     // Progress through the archive's bytes.
     uint64_t position_ = 0;
-    unsigned char localHeader_[30] = {};
+    char localHeader_[zip::kLocalHeaderSize] = {};
     size_t localHeaderUsed_ = 0;
     uint64_t dataStart_ = 0;  // known once the local header has gone by
     bool dataStartKnown_ = false;
-    uint64_t consumed_ = 0;   // entry data bytes fed to the decoder
-    uint64_t produced_ = 0;
-    uint32_t runningCrc_ = 0;
 };
 
 }  // namespace qz

@@ -1,14 +1,11 @@
 #include "core/zip/ZipReader.h"
 
-#include <zlib.h>
-
 #include <algorithm>
-#include <cstring>
 #include <cwchar>
-#include <memory>
 
 #include "core/text/TextCodec.h"
 #include "core/text/TextRules.h"
+#include "core/zip/EntryDecoder.h"
 #include "core/zip/ZipFormat.h"
 
 namespace qz {
@@ -33,7 +30,7 @@ constexpr char16_t kCp437High[128] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
 
 std::wstring DecodeName(std::string_view raw, uint16_t flags) {
-    if (flags & 0x0800) return DecodeUtf8(raw);
+    if (flags & kFlagUtf8Name) return DecodeUtf8(raw);
     std::wstring out;
     for (char c : raw) {
         auto b = static_cast<unsigned char>(c);
@@ -55,22 +52,6 @@ bool IsReservedDeviceName(std::wstring_view component) {
         return true;
     return false;
 }
-
-class Inflater {
-public:
-    Inflater() { ok_ = inflateInit2(&stream_, -MAX_WBITS) == Z_OK; }
-    ~Inflater() {
-        if (ok_) inflateEnd(&stream_);
-    }
-    Inflater(const Inflater&) = delete;
-    Inflater& operator=(const Inflater&) = delete;
-    bool ok() const { return ok_; }
-    z_stream& stream() { return stream_; }
-
-private:
-    z_stream stream_{};
-    bool ok_ = false;
-};
 
 }  // namespace
 
@@ -104,48 +85,30 @@ bool IsSafeEntryName(std::wstring_view name) {
 bool ZipReader::Open(const ByteSource& archive) {
     entries_.clear();
     file_ = &archive;
-    auto size = file_->Size();
-    if (!size || *size < kEndRecordSize) return false;
+    const std::optional<uint64_t> size = file_->Size();
+    if (!size) return false;
     fileSize_ = *size;
 
-    // The end record sits in the last 22 bytes plus at most a 64 KiB comment.
-    size_t tail = static_cast<size_t>(std::min<uint64_t>(fileSize_, kEndRecordSize + 0xFFFF));
-    std::vector<unsigned char> buf(tail);
-    if (!file_->ReadExactAt(fileSize_ - tail, buf.data(), tail)) return false;
-    const unsigned char* eocd = nullptr;
-    for (size_t i = tail - kEndRecordSize + 1; i-- > 0;) {
-        if (Get32(&buf[i]) == kEndRecordSig &&
-            i + kEndRecordSize + Get16(&buf[i + 20]) == tail) {
-            eocd = &buf[i];
-            break;
-        }
-    }
-    if (!eocd) return false;
-    uint16_t count = Get16(eocd + 10);
-    uint32_t cdSize = Get32(eocd + 12);
-    uint32_t cdOffset = Get32(eocd + 16);
-    if (uint64_t(cdOffset) + cdSize > fileSize_) return false;
+    const size_t tailSize = static_cast<size_t>(std::min<uint64_t>(fileSize_, kEndRecordSearchSpan));
+    std::string tail(tailSize, '\0');
+    if (!file_->ReadExactAt(fileSize_ - tailSize, tail.data(), tailSize)) return false;
+    const std::optional<EndRecord> end = FindEndRecord(tail);
+    if (!end || uint64_t{end->directoryOffset} + end->directorySize > fileSize_) return false;
 
-    std::vector<unsigned char> cd(cdSize);
-    if (cdSize && !file_->ReadExactAt(cdOffset, cd.data(), cdSize)) return false;
-    size_t p = 0;
-    for (uint16_t n = 0; n < count; ++n) {
-        if (p + 46 > cd.size() || Get32(&cd[p]) != kCentralHeaderSig) return false;
+    std::string directory(end->directorySize, '\0');
+    if (!file_->ReadExactAt(end->directoryOffset, directory.data(), directory.size())) return false;
+    std::string_view rest = directory;
+    for (uint16_t n = 0; n < end->entryCount; ++n) {
+        const std::optional<CentralHeader> header = ParseCentralHeader(rest);
+        if (!header) return false;
         ZipEntry e;
-        e.flags = Get16(&cd[p + 8]);
-        e.method = Get16(&cd[p + 10]);
-        e.dosTime = Get16(&cd[p + 12]);
-        e.dosDate = Get16(&cd[p + 14]);
-        e.crc32 = Get32(&cd[p + 16]);
-        e.compressedSize = Get32(&cd[p + 20]);
-        e.size = Get32(&cd[p + 24]);
-        uint16_t nameLen = Get16(&cd[p + 28]), extraLen = Get16(&cd[p + 30]),
-                 commentLen = Get16(&cd[p + 32]);
-        e.localHeaderOffset = Get32(&cd[p + 42]);
-        if (p + 46 + nameLen + extraLen + commentLen > cd.size()) return false;
-        e.name = DecodeName({reinterpret_cast<const char*>(&cd[p + 46]), nameLen}, e.flags);
+        e.name = DecodeName(header->name, header->coding.flags);
+        e.coding = header->coding;
+        e.dosTime = header->dosTime;
+        e.dosDate = header->dosDate;
+        e.localHeaderOffset = header->localHeaderOffset;
         entries_.push_back(std::move(e));
-        p += 46 + nameLen + extraLen + commentLen;
+        rest.remove_prefix(header->recordSize);
     }
     return true;
 }
@@ -153,55 +116,23 @@ bool ZipReader::Open(const ByteSource& archive) {
 bool ZipReader::ReadEntry(size_t index, const std::function<bool(const char*, size_t)>& sink) const {
     if (index >= entries_.size()) return false;
     const ZipEntry& e = entries_[index];
-    if (e.flags & 0x0001) return false;  // encrypted
-    if (e.method != 0 && e.method != 8) return false;
+    EntryDecoder decoder(sink);
+    if (!decoder.Begin(e.coding)) return false;
 
-    unsigned char lh[30];
-    if (!file_->ReadExactAt(e.localHeaderOffset, lh, sizeof lh) || Get32(lh) != kLocalHeaderSig)
-        return false;
-    uint64_t dataStart = e.localHeaderOffset + 30 + Get16(lh + 26) + Get16(lh + 28);
-    if (dataStart + e.compressedSize > fileSize_) return false;
+    char localHeader[kLocalHeaderSize];
+    if (!file_->ReadExactAt(e.localHeaderOffset, localHeader, sizeof localHeader)) return false;
+    const std::optional<uint32_t> dataOffset = LocalHeaderDataOffset({localHeader, sizeof localHeader});
+    if (!dataOffset) return false;
+    const uint64_t dataStart = e.localHeaderOffset + *dataOffset;
+    if (dataStart > fileSize_ || e.coding.compressedSize > fileSize_ - dataStart) return false;
 
-    std::vector<char> in(kChunk), out(kChunk);
-    uint32_t crc = crc32(0L, Z_NULL, 0);
-    uint64_t produced = 0, consumed = 0;
-    auto emit = [&](const char* data, size_t n) {
-        crc = crc32(crc, reinterpret_cast<const Bytef*>(data), static_cast<uInt>(n));
-        produced += n;
-        return produced <= e.size && sink(data, n);
-    };
-
-    if (e.method == 0) {
-        if (e.compressedSize != e.size) return false;
-        while (consumed < e.compressedSize) {
-            size_t n = static_cast<size_t>(std::min<uint64_t>(kChunk, e.compressedSize - consumed));
-            if (!file_->ReadExactAt(dataStart + consumed, in.data(), n)) return false;
-            consumed += n;
-            if (!emit(in.data(), n)) return false;
-        }
-    } else {
-        Inflater inflater;
-        if (!inflater.ok()) return false;
-        z_stream& zs = inflater.stream();
-        int rc = Z_OK;
-        while (rc != Z_STREAM_END) {
-            if (zs.avail_in == 0) {
-                size_t n = static_cast<size_t>(std::min<uint64_t>(kChunk, e.compressedSize - consumed));
-                if (n == 0) return false;  // the data end before the deflate stream does
-                if (!file_->ReadExactAt(dataStart + consumed, in.data(), n)) return false;
-                consumed += n;
-                zs.next_in = reinterpret_cast<Bytef*>(in.data());
-                zs.avail_in = static_cast<uInt>(n);
-            }
-            zs.next_out = reinterpret_cast<Bytef*>(out.data());
-            zs.avail_out = static_cast<uInt>(out.size());
-            rc = inflate(&zs, Z_NO_FLUSH);
-            if (rc != Z_OK && rc != Z_STREAM_END) return false;
-            size_t have = out.size() - zs.avail_out;
-            if (have && !emit(out.data(), have)) return false;
-        }
+    std::vector<char> in(kChunk);
+    for (uint64_t at = dataStart; decoder.DataLeft() > 0;) {
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(kChunk, decoder.DataLeft()));
+        if (!file_->ReadExactAt(at, in.data(), n) || !decoder.Feed(in.data(), n)) return false;
+        at += n;
     }
-    return produced == e.size && crc == e.crc32;
+    return decoder.Finish();
 }
 
 std::optional<std::string> ZipReader::ReadEntryToMemory(size_t index) const {

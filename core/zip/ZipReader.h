@@ -9,16 +9,13 @@
 #include <vector>
 
 #include "core/io/ByteSource.h"
+#include "core/zip/ZipFormat.h"
 
 namespace qz {
 
 struct ZipEntry {
-    std::wstring name;       // as stored, with "/" separators
-    uint16_t method = 0;     // 0 stored, 8 deflate
-    uint16_t flags = 0;
-    uint32_t crc32 = 0;
-    uint64_t compressedSize = 0;
-    uint64_t size = 0;
+    std::wstring name;  // as stored, with "/" separators
+    zip::EntryCoding coding;
     uint16_t dosTime = 0;
     uint16_t dosDate = 0;
     uint64_t localHeaderOffset = 0;
@@ -40,12 +37,6 @@ public:
     bool ReadEntry(size_t index, const std::function<bool(const char*, size_t)>& sink) const;
     std::optional<std::string> ReadEntryToMemory(size_t index) const;
 
-    // Writes one entry to `targetPath`; a damaged entry leaves no file behind.
-    bool ExtractEntryTo(size_t index, const std::wstring& targetPath) const;
-    // Extracts entry `index` into `folder` under its file name, without subfolders.
-    bool ExtractEntry(size_t index, const std::wstring& folder) const;
-    // Extracts every entry into `folder`, creating subfolders; refuses unsafe names.
-    bool ExtractAll(const std::wstring& folder) const;
     // The stored DOS date and time of entry `index`.
     bool EntryDateTime(size_t index, uint16_t& dosDate, uint16_t& dosTime) const;
 

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <string>
 
+#include "GuardedBytes.h"
 #include "TestZip.h"
+#include "core/io/ByteSource.h"
+#include "core/zip/ZipReader.h"
 
 namespace {
 
@@ -77,6 +80,10 @@ TEST(FileArchiveDecoder, DamageIsNeverAWholeEntry) {
     std::string noLocalHeader = good;
     noLocalHeader[0] = 'X';
     EXPECT_FALSE(Decode(noLocalHeader, 2048).finished);
+    // A local header whose name runs past the end of the archive, before an empty stored entry.
+    std::string nameBeyondTheEnd = MakeZip({{"0.dat", "", false}});
+    nameBeyondTheEnd[26] = '\x06', nameBeyondTheEnd[27] = '\xF9';
+    EXPECT_FALSE(Decode(nameBeyondTheEnd, 2048).finished);
 
     // Not even a beginning: no end record, no entry, a folder entry, an encrypted entry.
     EXPECT_FALSE(Decode(std::string(5000, 'z'), 2048).begun);
@@ -87,6 +94,31 @@ TEST(FileArchiveDecoder, DamageIsNeverAWholeEntry) {
     const size_t central = good.rfind(std::string("PK\x01\x02", 4));
     encrypted[central + 8] |= 1;
     EXPECT_FALSE(Decode(encrypted, 2048).begun);
+}
+
+// A central directory whose lengths reach past its own end: nothing past the archive's last
+// byte may be read. The archive ends right before an unreadable page, so such a read crashes.
+TEST(FileArchiveDecoder, LengthsPastTheDirectoryAreRefusedUnread) {
+    using qztest::WithCentralField;
+    const std::string good = MakeZip({{"0.dat", "data"}});
+    const struct {
+        const char* what;
+        std::string archive;
+    } cases[] = {
+        {"name", WithCentralField(good, qztest::kCentralNameLength, 2000)},
+        {"name by one", WithCentralField(good, qztest::kCentralNameLength, 6 + 22)},
+        {"extra field", WithCentralField(good, qztest::kCentralExtraLength, 2000)},
+        {"comment", WithCentralField(good, qztest::kCentralCommentLength, 2000)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        qztest::GuardedBytes bytes(c.archive);
+        qz::FileArchiveDecoder decoder([](const char*, size_t) { return true; });
+        EXPECT_FALSE(decoder.Begin(bytes.View(), bytes.View().size()));
+        qz::MemorySource source(bytes.View());
+        qz::ZipReader reader;
+        EXPECT_FALSE(reader.Open(source));
+    }
 }
 
 TEST(FileArchiveDecoder, RefusedWriteIsTold) {

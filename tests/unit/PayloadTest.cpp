@@ -39,6 +39,10 @@ TEST(Payload, TrailerDigits) {
     EXPECT_EQ(qz::ParseTrailerDigits(" 000000012"), 1);
     EXPECT_EQ(qz::ParseTrailerDigits("9999999999"), 1);
     EXPECT_EQ(qz::ParseTrailerDigits("0x00000010"), 1);
+    EXPECT_EQ(qz::ParseTrailerDigits("-2147483648"), INT32_MIN);
+    EXPECT_EQ(qz::ParseTrailerDigits("2147483648"), 1);
+    // Far more digits than any number has: out of range, not an overflow.
+    EXPECT_EQ(qz::ParseTrailerDigits("3333332147483648333333"), 1);
 }
 
 TEST(Payload, TrailerSearch) {

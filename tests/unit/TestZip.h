@@ -60,4 +60,15 @@ inline std::string MakeZip(const std::vector<ZipItem>& items) {
     return out;
 }
 
+// Offsets of fields in a central directory header.
+inline constexpr size_t kCentralNameLength = 28, kCentralExtraLength = 30, kCentralCommentLength = 32;
+
+// `zip` with a 16-bit field of its first central directory header set to `value`.
+inline std::string WithCentralField(std::string zip, size_t field, uint16_t value) {
+    const size_t central = zip.find(std::string("PK\x01\x02", 4));
+    zip[central + field] = char(value & 0xFF);
+    zip[central + field + 1] = char(value >> 8);
+    return zip;
+}
+
 }  // namespace qztest

@@ -24,6 +24,23 @@ TEST(TextCodec, ByteOrderMarks) {
     EXPECT_EQ(qz::EncodeText(L"x", qz::TextEncoding::Utf16LE), std::string("\xFF\xFEx\0", 4));
 }
 
+// Where a wide character holds a whole code point, a surrogate without its partner becomes
+// U+FFFD wherever it stands: the text then reads back the same after writing.
+TEST(TextCodec, Utf16LoneSurrogates) {
+    if (sizeof(wchar_t) == 2) GTEST_SKIP() << "wide strings are UTF-16 here and keep surrogates";
+    const auto le = [](std::u16string units) {
+        std::string bytes = "\xFF\xFE";
+        for (char16_t u : units) bytes += {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
+        return qz::DecodeText(bytes, qz::TextEncoding::Utf8).text;
+    };
+    EXPECT_EQ(le(u"a\xD83D"), L"a\uFFFD");      // high, at the end
+    EXPECT_EQ(le(u"a\xD83D" u"b"), L"a\uFFFDb");  // high, before no low
+    EXPECT_EQ(le(u"a\xDE00" u"b"), L"a\uFFFDb");  // low alone
+    EXPECT_EQ(le(u"\xD83D\xDE00"), L"\U0001F600");
+    const std::wstring once = le(u"[a\xD83D]\r\nk=\xDE00\xD83D");
+    EXPECT_EQ(qz::DecodeText(qz::EncodeText(once, qz::TextEncoding::Utf16LE), qz::TextEncoding::Utf8).text, once);
+}
+
 TEST(TextCodec, SameTextIgnoresCase) {
     EXPECT_TRUE(qz::SameText(L"Setup", L"SETUP"));
     EXPECT_FALSE(qz::SameText(L"Setup", L"Setup2"));

@@ -36,6 +36,12 @@ public:
         return it == environment.end() ? std::wstring() : it->second;
     }
     std::wstring ExitCode() const override { return exitCode; }
+    mutable std::vector<size_t> stoppedAt;  // lengths told by ExpansionStopped
+    mutable std::wstring stoppedText;
+    void ExpansionStopped(std::wstring_view text, size_t length) const override {
+        stoppedAt.push_back(length);
+        stoppedText = text;
+    }
 };
 
 struct ExpandCase {
@@ -81,6 +87,49 @@ TEST(VariableTextTest, ReplacementOrderAndItsConsequences) {
         values.exitCode = L"7";
         EXPECT_EQ(ExpandVariableText(c.text, values), c.expected);
     }
+}
+
+// User variables whose values hold their own names double the text at every entry: the
+// expansion stops at the limit instead of running out of memory.
+TEST(VariableTextTest, SelfDoublingVariablesStopAtTheLimit) {
+    FakeValues values;
+    values.user.assign(28, L"A?AA");
+    const std::wstring expanded = ExpandVariableText(L"A", values);
+    EXPECT_EQ(expanded.size(), kMaxExpandedTextLength);  // 2^20 is the last doubling that fits
+    EXPECT_EQ(expanded.find_first_not_of(L'A'), std::wstring::npos);
+    EXPECT_EQ(values.stoppedAt, std::vector<size_t>{kMaxExpandedTextLength});
+    EXPECT_EQ(values.stoppedText, L"A");
+}
+
+TEST(VariableTextTest, AReplacementPastTheLimitEndsTheExpansion) {
+    struct Case {
+        const char* what;
+        std::wstring text;
+        std::vector<std::wstring> user;
+        size_t limit;
+        std::wstring expected;
+        std::vector<size_t> stoppedAt;
+    } cases[] = {
+        {"up to the limit", L"ab", {L"a?aaaa"}, 5, L"aaaab", {}},
+        {"one past it: nothing more is replaced", L"ab<#>", {L"a?aaaa", L"b?c"}, 7, L"ab<#>", {5}},
+        {"the replacements before the stop stay", L"ab", {L"b?c", L"a?aaaa"}, 4, L"ac", {2}},
+        {"a longer text may still shrink", L"<#><#><#>", {}, 2, L"\r\n\r\n\r\n", {}},
+        {"and keep its length", L"xyz", {L"x?X"}, 2, L"Xyz", {}},
+        {"but not grow", L"xyz", {L"x?XX"}, 2, L"xyz", {3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeValues values;
+        values.user = c.user;
+        EXPECT_EQ(ExpandVariableText(c.text, values, c.limit), c.expected);
+        EXPECT_EQ(values.stoppedAt, c.stoppedAt);
+    }
+
+    // Built-in values are not computed once the expansion has stopped.
+    FakeValues values;
+    values.user = {L"x?xxxxxxxx"};
+    EXPECT_EQ(ExpandVariableText(L"x<AppName>", values, 8), L"x<AppName>");
+    EXPECT_TRUE(values.asked.empty());
 }
 
 TEST(VariableTextTest, OnlyTheNamesInTheTextAreComputedInTableOrder) {
@@ -177,6 +226,12 @@ TEST(VariableTextTest, FoldedTextKeepsItsTwinAligned) {
     text.ReplaceAll(L"<BB>", L"");
     EXPECT_EQ(text.Text(), L"x");
     EXPECT_EQ(ReplaceNoCase(L"aAa", L"a", L"<a>"), L"<a><a><a>");
+
+    FoldedText bounded(L"a-a");
+    EXPECT_FALSE(bounded.ReplaceAll(L"A", L"bb", 4));
+    EXPECT_EQ(bounded.Text(), L"a-a");
+    EXPECT_TRUE(bounded.ReplaceAll(L"A", L"bb", 5));
+    EXPECT_TRUE(bounded.Contains(L"BB-BB"));
 }
 
 TEST(VariableTextTest, BuiltInVariableIndex) {

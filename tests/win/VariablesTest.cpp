@@ -10,6 +10,7 @@
 #include "config/UserVariables.h"
 #include "core/variables/VariableText.h"
 #include "platform/RegistryKey.h"
+#include "run/SetupLog.h"
 #include "tests/fixtures/ScopedRegistryValue.h"
 #include "tests/win/VariableTestRun.h"
 
@@ -228,6 +229,18 @@ TEST_F(VariablesTest, FormatAndExpand) {
     fields.installDir = L"C:\\App";
     EXPECT_EQ(FormatAndExpand(L"Cannot create %s for <AppName> (100%%).<#>", L"<InstallDir>\\x"),
               L"Cannot create C:\\App\\x for App (100%).\r\n");
+}
+
+// A [Variables] section whose values hold their own names: the text stops growing at the
+// limit and the setup log says where.
+TEST_F(VariablesTest, RunawayExpansionStopsAndIsLogged) {
+    Configure(L"[Setup]\n");
+    qz::Run().UserVariables.assign(28, L"A?AA");
+    qz::Run().Log = SetupLog();
+    EXPECT_EQ(ExpandVariables(L"A").size(), kMaxExpandedTextLength);
+    EXPECT_EQ(qz::Run().Log.Lines(),
+              std::vector<std::wstring>{L"Variable expansion stopped at " +
+                                        std::to_wstring(kMaxExpandedTextLength) + L" characters: A"});
 }
 
 }  // namespace

@@ -1,0 +1,124 @@
+#!/usr/bin/env python3
+"""Writes the seed corpus of every fuzz target into fuzz/corpus/<target>/: small valid inputs
+(and a few near misses) from which the fuzzers start. Run it again after changing it; the
+files are committed. The regression inputs in fuzz/regressions/ are kept by hand."""
+import io
+import pathlib
+import shutil
+import struct
+import zipfile
+
+HERE = pathlib.Path(__file__).resolve().parent
+CORPUS = HERE / "corpus"
+DATE = (2024, 5, 6, 12, 0, 0)
+
+
+def zip_bytes(entries, comment=b""):
+    """entries: (name, data, deflate); a name that is not ASCII is stored as UTF-8, flagged."""
+    buf = io.BytesIO()
+    with zipfile.ZipFile(buf, "w") as z:
+        for name, data, deflate in entries:
+            info = zipfile.ZipInfo(name, DATE)
+            info.compress_type = zipfile.ZIP_DEFLATED if deflate else zipfile.ZIP_STORED
+            z.writestr(info, data, compresslevel=9 if deflate else None)
+        z.comment = comment
+    return buf.getvalue()
+
+
+def text(n):
+    return "".join(f"line {i * 7919 % 100003}\r\n" for i in range(n)).encode()
+
+
+def trailer_input(tail_length, tail_byte, payload):
+    return struct.pack("<I", tail_length)[:3] + tail_byte + payload
+
+
+SEEDS = {
+    "trailer": {
+        "at-lowest-position": trailer_input(0, b"\0", b"ZYX0000093488"),
+        "bytes-after-trailer": trailer_input(4096, b"\0", b"xxZYX0000000100"),
+        "digits-into-the-tail": trailer_input(65535, b"0", b"ZYX00000"),
+        "near-the-block-edge": trailer_input(0x10000 | 0x8000, b"\0", b"ZYX0000000077"),
+        "value-one-passed-over": trailer_input(20, b"Z", b"ZYX0000000042ZYX0000000001"),
+        "signed": trailer_input(1, b"-", b"ZYX-000000001ZYX+000000500"),
+        "not-a-number": trailer_input(0, b"\0", b"ZYX00000 0001"),
+        "too-short": trailer_input(0, b"\0", b"ZYX000009348"),
+        "digits-only": b"0000093488",
+    },
+    "zip_reader": {
+        "header-archive.zip": zip_bytes([
+            ("qzsetup.ini", b"[Setup]\r\nAppName=Demo\r\n", True),
+            ("Englishqz.lng", b"\xef\xbb\xbf[Info]\r\nid=1033\r\n", True),
+            ("tools/", b"", False),
+            ("tools/unzip.exe", b"MZ" + bytes(200), True),
+            ("raw.txt", b"stored", False),
+        ]),
+        "one-entry.zip": zip_bytes([("0.dat", text(40), True)]),
+        "many-output-buffers.zip": zip_bytes([("0.dat", b"a line of text\r\n" * 6000, True)]),
+        # "cafX.txt" becomes a code page 437 name (no UTF-8 flag) below.
+        "utf8-and-cp437-names.zip": zip_bytes([("Größe/ä.txt", b"x", True), ("cafX.txt", b"y", False)])
+                                    .replace(b"cafX.txt", b"caf\x82.txt"),
+        "unsafe-names.zip": zip_bytes([("good.txt", b"g", True), ("../evil.txt", b"e", True),
+                                       ("CON", b"c", False), ("a\\..\\b", b"b", False)]),
+        "with-comment.zip": zip_bytes([("a", b"aaaa", True)], comment=b"PK\x05\x06 inside a comment"),
+        "empty.zip": zip_bytes([]),
+    },
+    "file_archive": {
+        "deflated.zip": zip_bytes([("0.dat", text(40), True)]),
+        "stored.zip": zip_bytes([("0.dat", text(40), False)]),
+        "many-output-buffers.zip": zip_bytes([("0.dat", b"a line of text\r\n" * 6000, True)]),
+        "empty-entry.zip": zip_bytes([("0.dat", b"", True)]),
+        "second-entry-ignored.zip": zip_bytes([("0.dat", b"x", True), ("other", b"ignored", True)]),
+        "folder-entry.zip": zip_bytes([("folder/", b"", False)]),
+    },
+    "ini_document": {
+        "setup.ini": (HERE.parent / "examples/demo/qzsetup.ini").read_bytes(),
+        "utf16le.lng": "\ufeff[Info]\r\nid=1031\r\nlng=de\r\n[Buttons]\r\n0=&Weiter\r\n".encode("utf-16-le"),
+        "utf16be.lng": "\ufeff[Info]\r\nid=1036\r\n".encode("utf-16-be"),
+        "ansi.ini": b"[Font]\nTextSize=8\rHeaderSize=0x0A\r\n[Texte]\n1=\x80 \x9c\xe9\n",
+        "rules.ini": b"key before=any section\n  [ Setup ] \n ;comment\nA = 1 = 2\n[setup]\na=shadowed\n"
+                     b"noequals\n[]\n=empty key\n[Files]\n0=\n",
+    },
+    "entry_list": {
+        "files": "<InstallDir>\\MyApp.exe?bin\\MyApp.exe?1?-1".encode(),
+        "variable": "<UserNameVar>*?HKCU\\Software\\Demo*?Name*?STRING*?MSG(Hello)*?DEFAULT".encode(),
+        "halt": "<V>*?HKEY_LOCAL_MACHINE\\Software*?x*?DWORD*?HALT(Not installed)*?64-BIT".encode(),
+        "trailing-separator": b"a*?b*?",
+        "line-breaks": b"a\r\nb\rc\n*?d",
+        "per-user": "<ProgramFiles>\\<CommonFiles>\\<commondocuments>?1?2?0".encode(),
+    },
+    "variable_text": {
+        "user-and-built-in": "<Dest>\\<AppName> <%TEMP%> <ExitCode><#>\nU<Dest>?<InstallDir>\\bin\nB9:C:\\App\\\n"
+                             "B27:Demo\nETEMP=C:\\Temp\nX7".encode(),
+        "failing-row": b"<Desktop>;<StartMenu>\nB17!\nB18:S",
+        "hidden-built-in": b"<AppName>\nU<AppName>?Mine",
+        "doubling": b"A\n" + b"UA?AA\n" * 28,
+        "environment-twice": b"<%A%><%B%>%>\nEA=<AppName><#>\nEB=b",
+        "small-limit": b"ab<#>\nUa?aaaa\nL4",
+    },
+    "version": {
+        "dotted": b"1.2.3.4\n1.2.3\n1.2.3.5",
+        "separators": b"1,2,3\n1_2 3\n1 . 2",
+        "large-parts": b"99999999999.1\n2147483647.2147483648\n..1",
+        "names": b"X (10.0)\n10.0\nXI (11.0)",
+    },
+    "project_config": {
+        "demo.ini": (HERE.parent / "examples/demo/qzsetup.ini").read_bytes(),
+        "errors.ini": b"[Files]\na=<InstallDir>\\x?missing.txt?1?-1\nb=<InstallDir>\\y?y.txt?1?\n"
+                      b"c=\nd= ? ?1?1\n[Variables]\n0=<V>*?HKCU\\S*?n*?STRING*?d*?\n[Setup]\nx=1\n[setup]\ny=2\n",
+        "repeated.ini": b"\xef\xbb\xbf[Files]\n1=a?b?1?0\n0=c?d?2?-1\n1=e?f?0?0\n[Setup]\nTotalFiles=9\nBuildDate=\n",
+    },
+}
+
+
+def main():
+    for target, seeds in SEEDS.items():
+        folder = CORPUS / target
+        shutil.rmtree(folder, ignore_errors=True)
+        folder.mkdir(parents=True)
+        for name, data in seeds.items():
+            (folder / name).write_bytes(data)
+
+
+if __name__ == "__main__":
+    main()
