@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -29,6 +30,7 @@ fs::path Win64Dir() { return QZ_WIN64_DIR; }
 fs::path SetupExe() { return Win64Dir() / "Setup.exe"; }
 fs::path DriverExe() { return Win64Dir() / "tests" / "driver" / "qzdriver.exe"; }
 fs::path BoxDemoExe() { return Win64Dir() / "tests" / "driver" / "boxdemo.exe"; }
+fs::path FormDemoExe() { return Win64Dir() / "tests" / "driver" / "formdemo.exe"; }
 
 namespace {
 
@@ -325,10 +327,62 @@ std::vector<std::string> SplitFields(std::string_view line) {
     }
 }
 
+// A number the driver wrote; 0 for anything else, so that a damaged line cannot throw.
+int ToInt(std::string_view text) {
+    int value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+std::optional<int> OptionalInt(const std::string& text) {
+    if (text.empty()) return std::nullopt;
+    return ToInt(text);
+}
+
+std::optional<BoxOwner> Owner(const std::string& className, const std::string& caption) {
+    if (className.empty()) return std::nullopt;
+    return BoxOwner{className, caption};
+}
+
+// The snap that CONTROL lines of `name` belong to: the last one of that name.
+Snap& SnapNamed(DriverResult& result, const std::string& name) {
+    for (auto it = result.snaps.rbegin(); it != result.snaps.rend(); ++it)
+        if (it->name == name) return *it;
+    result.snaps.push_back({});
+    result.snaps.back().name = name;
+    return result.snaps.back();
+}
+
 }  // namespace
 
 void PrintTo(const BoxOwner& owner, std::ostream* out) {
     *out << "{class \"" << owner.className << "\", caption \"" << owner.caption << "\"}";
+}
+
+void PrintTo(const Control& c, std::ostream* out) {
+    *out << "{id " << c.id << ", " << c.className << " \"" << c.text << "\" at " << c.x << "," << c.y << " "
+         << c.width << "x" << c.height << (c.enabled ? "" : ", disabled") << (c.focused ? ", focused" : "");
+    if (c.checked) *out << ", checked " << *c.checked;
+    if (c.selected) *out << ", selected " << *c.selected;
+    for (const std::string& item : c.items) *out << ", \"" << item << "\"";
+    *out << "}";
+}
+
+const Control* Snap::Find(int id) const {
+    for (const Control& control : controls)
+        if (control.id == id) return &control;
+    return nullptr;
+}
+
+const Snap* FindSnap(const DriverResult& result, std::string_view name) {
+    for (auto it = result.snaps.rbegin(); it != result.snaps.rend(); ++it)
+        if (it->name == name) return &*it;
+    return nullptr;
+}
+
+const Control* FindControl(const DriverResult& result, std::string_view snap, int id) {
+    const Snap* found = FindSnap(result, snap);
+    return found ? found->Find(id) : nullptr;
 }
 
 DriverResult ParseDriverOutput(std::string_view output) {
@@ -343,9 +397,21 @@ DriverResult ParseDriverOutput(std::string_view output) {
         std::vector<std::string> f = SplitFields(line);
         const std::string& kind = f[0];
         if (kind == "BOX" && f.size() >= 8) {
-            Box box{f[1], f[2], f[3], f[4], std::nullopt, {f.begin() + 8, f.end()}, f[7]};
-            if (!f[5].empty()) box.owner = BoxOwner{f[5], f[6]};
-            result.boxes.push_back(std::move(box));
+            result.boxes.push_back({f[1], f[2], f[3], f[4], Owner(f[5], f[6]), {f.begin() + 8, f.end()}, f[7]});
+        } else if (kind == "BROWSER" && f.size() == 7) {
+            result.browsers.push_back({f[1], f[2], f[3], Owner(f[4], f[5]), f[6]});
+        } else if (kind == "FORM" && f.size() == 6) {
+            Snap snap{f[1], f[2], f[3], ToInt(f[4]), ToInt(f[5]), {}};
+            result.snaps.push_back(std::move(snap));
+        } else if (kind == "CONTROL" && f.size() >= 13) {
+            Control control{ToInt(f[2]), f[3],       f[4],           ToInt(f[5]),     ToInt(f[6]),
+                            ToInt(f[7]), ToInt(f[8]), f[9] == "1",   OptionalInt(f[10]), f[11] == "1",
+                            OptionalInt(f[12]), {f.begin() + 13, f.end()}};
+            SnapNamed(result, f[1]).controls.push_back(std::move(control));
+        } else if (kind == "STEP" && f.size() == 3) {
+            result.stepsDone = std::max(result.stepsDone, ToInt(f[1]));
+        } else if (kind == "STEPFAIL" && f.size() == 3) {
+            result.stepFailures.push_back({ToInt(f[1]), f[2]});
         } else if (kind == "WINDOW" && f.size() == 4) {
             windowByHandle[f[1]] = result.windows.size();
             result.windows.push_back({f[2], f[3], false});
@@ -385,6 +451,10 @@ DriverResult RunUnderDriver(const std::string& program, const std::vector<std::s
         argv.push_back(options.defaultAnswer);
     }
     if (options.closeWindow) argv.push_back("--close-window");
+    for (const std::string& step : options.steps) {
+        argv.push_back("--step");
+        argv.push_back(step);
+    }
     argv.push_back("--");
     argv.push_back(ProgramArgument(program));
     argv.insert(argv.end(), args.begin(), args.end());

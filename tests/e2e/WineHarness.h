@@ -20,6 +20,7 @@ std::filesystem::path Win64Dir();    // its x86_64 cross build
 std::filesystem::path SetupExe();    // win-x86_64/Setup.exe
 std::filesystem::path DriverExe();   // win-x86_64/tests/driver/qzdriver.exe
 std::filesystem::path BoxDemoExe();  // win-x86_64/tests/driver/boxdemo.exe
+std::filesystem::path FormDemoExe(); // win-x86_64/tests/driver/formdemo.exe
 
 // The run's Wine environment, read once from <build>/wine/env; throws std::runtime_error with
 // instructions when the fixture has not run.
@@ -50,10 +51,36 @@ struct Answer {
     bool once = false;
 };
 
+// The driver plays a script on the program's form (a top-level window of class "TForm1", or of
+// the class the last "wait CLASS" named), one step after the other, each once the previous
+// one has taken effect; boxes are answered by the rules meanwhile. The steps (qzdriver.cpp
+// has the details; ID is a control id in decimal, TEXT runs literally to the end):
+//   "wait [CLASS]"         until the form is there, enabled, with no box open, and idle
+//   "wait-text ID=TEXT"    until control ID's text equals TEXT
+//   "wait-visible ID"      until control ID is visible
+//   "sleep MS"
+//   "snap [NAME]"          the form and its visible controls, into DriverResult::snaps
+//   "click ID"             a button, check box, radio button, or a static of style SS_NOTIFY
+//   "click-caption TEXT"   the visible, enabled button with this caption (without "&")
+//   "type ID=TEXT"         focuses edit box or editable combo box ID and types TEXT over its text
+//   "select ID=INDEX"      chooses item INDEX of combo box ID (CBN_SELCHANGE)
+//   "check ID", "uncheck ID"
+//   "key ID=KEY"           focuses control ID and presses ENTER, ESCAPE, TAB, SPACE, UP or DOWN
+//   "close"                WM_CLOSE to the form
+//   "browse-ok", "browse-cancel"   answer the open folder browser (SHBrowseForFolder)
+// A step that cannot be done ends the script with a StepFailure; the program then runs until
+// it ends or the timeout ends it. Every wait ends at the timeout. An Answer whose text is found
+// in a folder browser's title answers it too (OK or CANCEL); the fallbacks never do. E.g.:
+//   options.steps = {"wait", "type 142=Jo", "click 101", "snap user"};
+//   DriverResult r = RunUnderDriver(setup, {}, options);
+//   ASSERT_TRUE(r.stepFailures.empty()) << r.rawOutput;
+//   const Control* name = FindControl(r, "user", 142);
 struct DriverOptions {
     std::vector<Answer> answers;
     std::string defaultAnswer;  // empty: Cancel if present, else the default button
-    bool closeWindow = false;   // WM_CLOSE to the program's other windows once visible
+    // WM_CLOSE to the program's other windows once visible (after the script, if there is one)
+    bool closeWindow = false;
+    std::vector<std::string> steps;  // the script, see above
     double timeoutSeconds = 30;
     // The program's working folder, a Unix path; empty: the test's current folder.
     std::filesystem::path workdir;
@@ -87,11 +114,55 @@ struct Window {
     bool closed = false;  // WM_CLOSE was sent
 };
 
+// The shell's folder browser, as it was when a step or rule answered it (or the timeout came).
+struct Browser {
+    std::string caption;
+    std::string title;   // the program's text above the tree
+    std::string status;  // the status text the program set (BFFM_SETSTATUSTEXT)
+    std::optional<BoxOwner> owner;
+    std::string pressed;  // "OK", "Cancel" (as captioned), "" when still open at the timeout
+};
+
+// One visible control of the form in a snap.
+struct Control {
+    int id = 0;
+    std::string className;  // as the system names it: "Button", "Edit", "ComboBox", "Static", ...
+    // WM_GETTEXT: a button's caption with its "&" marks, an edit box's or combo box's contents
+    // ("\r\n" between lines); a progress bar's position in decimal.
+    std::string text;
+    int x = 0, y = 0, width = 0, height = 0;  // the window, in the form's client coordinates
+    bool enabled = false;
+    std::optional<int> checked;   // check boxes and radio buttons: 0, 1, or 2 (indeterminate)
+    bool focused = false;         // it, or a part of it (a combo box's edit), has the focus
+    std::optional<int> selected;  // combo and list boxes: the selected index, -1 for none
+    // Combo and list boxes: their items; a progress bar: its range, low and high.
+    std::vector<std::string> items;
+};
+void PrintTo(const Control& control, std::ostream* out);
+
+struct Snap {
+    std::string name;
+    std::string caption;  // the form's
+    std::string className;
+    int clientWidth = 0, clientHeight = 0;
+    std::vector<Control> controls;
+    const Control* Find(int id) const;  // nullptr when not there (or not visible)
+};
+
+struct StepFailure {
+    int step = 0;        // from 1, as the steps were given
+    std::string reason;  // e.g. "control 114 is disabled", "timeout (no window of class TForm1)"
+};
+
 struct DriverResult {
     uint32_t exitCode = 0;  // the full 32-bit exit code
     bool timedOut = false;
     std::vector<Box> boxes;
     std::vector<Window> windows;
+    std::vector<Browser> browsers;
+    std::vector<Snap> snaps;  // in the order taken
+    int stepsDone = 0;        // the steps that took effect, counted from the first
+    std::vector<StepFailure> stepFailures;
     std::string error;       // the driver's ERROR line, or what went wrong running it
     std::string rawOutput;   // the driver's stdout, for failure messages
     std::string wineErrors;  // Wine's stderr
@@ -116,6 +187,11 @@ RunResult RunWine(const std::string& program, const std::vector<std::string>& ar
 
 // Parses qzdriver's output; exposed for the harness' own tests.
 DriverResult ParseDriverOutput(std::string_view output);
+
+// The snap of that name (the last one, if taken twice); nullptr when there is none.
+const Snap* FindSnap(const DriverResult& result, std::string_view name);
+// Control `id` in snap `snap`; nullptr when the snap or the control is not there.
+const Control* FindControl(const DriverResult& result, std::string_view snap, int id);
 
 // ---- the prefix -----------------------------------------------------------------------------
 
