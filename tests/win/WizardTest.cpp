@@ -278,11 +278,14 @@ TEST_F(Wizard, FolderIsCheckedWhenTheUserLeavesItsPage) {
         int page;  // where the wizard is afterwards
         std::vector<std::wstring> boxes;
     };
-    const std::wstring question = L"Drive C: doesn't contain enough free space.\r\n\r\nDo you want to continue anyway?";
+    // The drive as the user wrote it.
+    auto question = [](const wchar_t* drive) {
+        return L"Drive " + std::wstring(drive) + L" doesn't contain enough free space.\r\n\r\nDo you want to continue anyway?";
+    };
     const Case cases[] = {
         {L" C", {}, kFolderPage, {L"Please choose the directory for the installation."}},
-        {L"C:\\App", {IDNO}, kFolderPage, {question}},
-        {L"c:\\App", {IDYES}, kReadyPage, {question}},
+        {L"C:\\App", {IDNO}, kFolderPage, {question(L"C:")}},
+        {L"c:\\App", {IDYES}, kReadyPage, {question(L"c:")}},
         {L"\\\\server\\share\\App", {}, kReadyPage, {}},  // no space check on a network path
         {L"App", {}, kReadyPage, {}},
     };
