@@ -4,6 +4,7 @@
 #   dev.sh build   build everything (native builder and tests, both Windows engines)
 #   dev.sh test    build, then run every test
 #   dev.sh demo    build the demo setup with qzbuild and run it silently under Wine
+#   dev.sh shots   drive the demo's wizard under Wine and save a picture of every page
 #   dev.sh bench   run the benchmarks
 #   dev.sh fuzz [SECONDS] [TARGET...]   run the fuzz targets, SECONDS each (default 600)
 set -euo pipefail
@@ -26,6 +27,9 @@ case ${1:-} in
   demo)
     configure_and_build >/dev/null
     bash "$root/examples/run-demo.sh" "$build" ;;
+  shots)
+    configure_and_build >/dev/null
+    bash "$root/examples/wizard-shots.sh" "$build" "${2:-$root/docs/wizard}" ;;
   bench)
     configure_and_build >/dev/null
     cmake --build "$build" --target bench ;;
