@@ -172,4 +172,27 @@ TEST_F(WizardFlow, SpaceQuestionOnAFullDrive) {
     EXPECT_NE(FindControl(r, "accepted", id::kSummary), nullptr) << "Yes goes on";
 }
 
+TEST_F(WizardFlow, CancelWhileFilesAreCopiedAbortsTheInstallation) {
+    // Enough files that the copying lasts while the user presses Cancel.
+    std::vector<ComposedEntry> entries;
+    for (int i = 0; i < 3000; ++i)
+        entries.push_back({"<InstallDir>\\f" + std::to_string(i) + ".txt?{size}?1?-1", FileArchive("file " + std::to_string(i))});
+    const fs::path app = dir_ / "app";
+    const fs::path setup = ComposeSetup(dir_ / "setup.exe", "DialogReady=1\r\nUninstall=1\r\n", entries);
+    DriverOptions options;
+    options.timeoutSeconds = 60;
+    options.steps = {"wait", Step("click", id::kNext), Step("wait-visible", id::kProgress), Step("click", id::kCancel)};
+    AnswerExitQuestion(options);
+    auto r = RunUnderDriver(setup.string(), {"/D", WinPath(app)}, options);
+    ASSERT_TRUE(r.stepFailures.empty()) << r.rawOutput;
+    EXPECT_EQ(r.exitCode, 1u) << r.rawOutput;
+    ASSERT_EQ(r.boxes.size(), 1u) << r.rawOutput;
+    EXPECT_TRUE(OtherBoxes(r).empty()) << r.rawOutput;
+    // Stopped part of the way, without a record; what was copied stays.
+    EXPECT_TRUE(fs::exists(app / "f0.txt"));
+    EXPECT_FALSE(fs::exists(app / "f2999.txt"));
+    EXPECT_FALSE(fs::exists(app / "Uninstall.ini"));
+    EXPECT_TRUE(SetupTempDirs().empty());
+}
+
 }  // namespace
