@@ -8,14 +8,14 @@ namespace {
 // Layout and fonts are given at 96 dots per inch.
 int PixelHeight(int points) { return -MulDiv(points, 96, 72); }
 
-FontHandle MakeFont(const FontSpec& spec, int weight, bool underline) {
+FontHandle MakeFont(const FontSpec& face, int weight, bool underline) {
     LOGFONTW font{};
-    font.lfHeight = PixelHeight(spec.size);
+    font.lfHeight = PixelHeight(face.size);
     font.lfWeight = weight;
     font.lfUnderline = underline;
-    font.lfCharSet = static_cast<BYTE>(spec.charset);
+    font.lfCharSet = static_cast<BYTE>(face.charset);
     font.lfQuality = DEFAULT_QUALITY;
-    lstrcpynW(font.lfFaceName, spec.name.c_str(), LF_FACESIZE);
+    lstrcpynW(font.lfFaceName, face.name.c_str(), LF_FACESIZE);
     return FontHandle(CreateFontIndirectW(&font));
 }
 

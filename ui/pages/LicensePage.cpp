@@ -1,6 +1,5 @@
 // The licence page: the agreement as rich text, accepted by the button or by a check box.
 #include "ui/ControlIds.h"
-#include "ui/RichTextView.h"
 #include "ui/pages/PageTexts.h"
 #include "ui/pages/Pages.h"
 #include "ui/pages/RichTextPage.h"
@@ -12,9 +11,7 @@ class LicensePage final : public WizardPage {
 public:
     void Create(PageHost& host) override {
         intro_ = host.Make(L"STATIC", control::kLicenseIntro, Body(layout::kLicenseIntro), SS_LEFT | SS_NOPREFIX);
-        const layout::Box box = Body(layout::kLicenseText);
-        view_.Create(host.Window(), RECT{box.x, box.y, box.x + box.width, box.y + box.height}, control::kLicenseText,
-                     host.Fonts().Get(FontRole::Normal));
+        pages::MakeRichTextView(host, view_, layout::kLicenseText, control::kLicenseText);
         note_ = host.Make(L"STATIC", control::kLicenseNote, Body(layout::kLicenseNote), SS_LEFT | SS_NOPREFIX);
         accepted_ = host.Make(L"BUTTON", control::kLicenseAccepted, Body(layout::kLicenseAccepted),
                               BS_AUTOCHECKBOX | WS_TABSTOP);

@@ -1,6 +1,5 @@
 // The readme page: information as rich text.
 #include "ui/ControlIds.h"
-#include "ui/RichTextView.h"
 #include "ui/pages/PageTexts.h"
 #include "ui/pages/Pages.h"
 #include "ui/pages/RichTextPage.h"
@@ -12,9 +11,7 @@ class ReadmePage final : public WizardPage {
 public:
     void Create(PageHost& host) override {
         intro_ = host.Make(L"STATIC", control::kReadmeIntro, Body(layout::kReadmeIntro), SS_LEFT | SS_NOPREFIX);
-        const layout::Box box = Body(layout::kReadmeText);
-        view_.Create(host.Window(), RECT{box.x, box.y, box.x + box.width, box.y + box.height}, control::kReadmeText,
-                     host.Fonts().Get(FontRole::Normal));
+        pages::MakeRichTextView(host, view_, layout::kReadmeText, control::kReadmeText);
     }
 
     void Show(PageHost& host) override {
