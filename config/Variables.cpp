@@ -26,28 +26,75 @@ constexpr wchar_t kVersionKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion
 constexpr wchar_t kUserShellFolders[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 constexpr wchar_t kCommonShellFolders[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 
-// A string value in the view the setup's bitness asks for; nullopt when the key or value is
-// missing or holds no string.
+// A string value in the view the setup's bitness asks for, expanded when it is stored as an
+// expandable string (Windows keeps "%SystemDrive%\Program Files (x86)" so); nullopt when the
+// key or value is missing or holds no string.
 std::optional<std::wstring> RegistryString(HKEY root, const wchar_t* key, const wchar_t* name) {
     ++systemLookups;
     RegistryKey k;
     if (!k.Open(root, key, RegistryReadAccess(Run().Setup64Bit))) return std::nullopt;
-    return k.ReadString(name);
-}
-
-std::wstring RegistryText(HKEY root, const wchar_t* key, const wchar_t* name) {
-    return RegistryString(root, key, name).value_or(std::wstring());
-}
-
-// The first value of the two that is present.
-std::wstring RegistryTextOr(HKEY root, const wchar_t* key, const wchar_t* name, const wchar_t* fallback) {
-    if (auto value = RegistryString(root, key, name)) return *value;
-    return RegistryText(root, key, fallback);
+    return k.ReadExpandedString(name);
 }
 
 std::wstring Folder(int csidl) {
     ++systemLookups;
     return WithoutTrailingBackslash(GetSpecialFolder(csidl));
+}
+
+// The first of the folders that is known.
+template <class... Folders>
+std::wstring FirstFolder(Folders... folders) {
+    std::wstring result;
+    ((result.empty() ? void(result = folders()) : void()), ...);
+    return result;
+}
+
+// A folder the registry names, from the first of `names` that holds a text; where none does
+// (a 64-bit-only Wine has no 32-bit program folders at all), the folder the shell reports, so
+// that a folder is never empty and the paths built on it never relative.
+template <class Fallback>
+std::wstring RegistryFolder(HKEY root, const wchar_t* key, std::initializer_list<const wchar_t*> names,
+                            Fallback fallback) {
+    for (const wchar_t* name : names)
+        if (auto value = RegistryString(root, key, name); value && !value->empty()) return *value;
+    return fallback();
+}
+
+// The program folders as the shell knows them. A 32-bit process on 64-bit Windows is shown
+// the 32-bit folders; the environment names the native ones for it.
+std::wstring NativeProgramFiles() {
+    return FirstFolder([] { return ReadEnvironmentVariable(L"ProgramW6432"); },
+                       [] { return Folder(CSIDL_PROGRAM_FILES); });
+}
+std::wstring X86ProgramFiles() {
+    return FirstFolder([] { return Folder(CSIDL_PROGRAM_FILESX86); }, [] { return Folder(CSIDL_PROGRAM_FILES); });
+}
+std::wstring NativeCommonFiles() {
+    return FirstFolder([] { return ReadEnvironmentVariable(L"CommonProgramW6432"); },
+                       [] { return Folder(CSIDL_PROGRAM_FILES_COMMON); });
+}
+std::wstring X86CommonFiles() {
+    return FirstFolder([] { return Folder(CSIDL_PROGRAM_FILES_COMMONX86); },
+                       [] { return Folder(CSIDL_PROGRAM_FILES_COMMON); });
+}
+// The program folders of the view the setup reads.
+std::wstring ViewProgramFiles() {
+    return Run().Setup64Bit ? NativeProgramFiles() : X86ProgramFiles();
+}
+std::wstring ViewCommonFiles() {
+    return Run().Setup64Bit ? NativeCommonFiles() : X86CommonFiles();
+}
+
+std::wstring VersionFolder(std::initializer_list<const wchar_t*> names, std::wstring (*fallback)()) {
+    return RegistryFolder(HKEY_LOCAL_MACHINE, kVersionKey, names, fallback);
+}
+
+std::wstring UserShellFolder(const wchar_t* name, int csidl) {
+    return RegistryFolder(HKEY_CURRENT_USER, kUserShellFolders, {name}, [csidl] { return Folder(csidl); });
+}
+
+std::wstring CommonShellFolder(const wchar_t* name, int csidl) {
+    return RegistryFolder(HKEY_LOCAL_MACHINE, kCommonShellFolders, {name}, [csidl] { return Folder(csidl); });
 }
 
 // A directory call into a buffer of `size` characters; empty when it fails or does not fit.
@@ -87,7 +134,7 @@ Value FieldText(std::wstring (WizardFields::*read)() const) {
 }
 
 std::wstring CommonDocuments() {
-    return RegistryText(HKEY_LOCAL_MACHINE, kCommonShellFolders, L"Common Documents");
+    return CommonShellFolder(L"Common Documents", CSIDL_COMMON_DOCUMENTS);
 }
 
 struct Row {
@@ -97,8 +144,8 @@ struct Row {
 
 // In the order of kBuiltInVariables, which the static_assert below holds it to.
 constexpr Row kRows[] = {
-    {L"<ProgramFiles>", []() -> Value { return RegistryText(HKEY_LOCAL_MACHINE, kVersionKey, L"ProgramFilesDir"); }},
-    {L"<CommonFiles>", []() -> Value { return RegistryText(HKEY_LOCAL_MACHINE, kVersionKey, L"CommonFilesDir"); }},
+    {L"<ProgramFiles>", []() -> Value { return VersionFolder({L"ProgramFilesDir"}, ViewProgramFiles); }},
+    {L"<CommonFiles>", []() -> Value { return VersionFolder({L"CommonFilesDir"}, ViewCommonFiles); }},
     {L"<WindowsDir>", []() -> Value { return WindowsDir(); }},
     {L"<SystemDir>", []() -> Value { return SystemDir(MAX_PATH); }},
     {L"<TempDir>", []() -> Value { return TempDir(); }},
@@ -113,7 +160,8 @@ constexpr Row kRows[] = {
     {L"<Templates>", []() -> Value { return Folder(CSIDL_TEMPLATES); }},
     {L"<AppData>", []() -> Value { return Folder(CSIDL_APPDATA); }},
     {L"<LocalSettings>", []() -> Value {
-         return RegistryTextOr(HKEY_CURRENT_USER, kUserShellFolders, L"Local Settings", L"Local AppData");
+         return RegistryFolder(HKEY_CURRENT_USER, kUserShellFolders, {L"Local Settings", L"Local AppData"},
+                               [] { return Folder(CSIDL_LOCAL_APPDATA); });
      }},
     {L"<UserProfile>", []() -> Value { return ParentFolderOf(Folder(CSIDL_DESKTOP)); }},
     {L"<Desktop>", []() -> Value { return Folder(CSIDL_DESKTOP); }},
@@ -142,9 +190,7 @@ constexpr Row kRows[] = {
     {L"<LocalAppData>", []() -> Value { return Folder(CSIDL_LOCAL_APPDATA); }},
     {L"<CommonAppData>", []() -> Value { return Folder(CSIDL_COMMON_APPDATA); }},
     {L"<CommonMyDocuments>", []() -> Value { return CommonDocuments(); }},
-    {L"<CommonTemplates>", []() -> Value {
-         return RegistryText(HKEY_LOCAL_MACHINE, kCommonShellFolders, L"Common Templates");
-     }},
+    {L"<CommonTemplates>", []() -> Value { return CommonShellFolder(L"Common Templates", CSIDL_COMMON_TEMPLATES); }},
     {L"<AllUserProfile>", []() -> Value { return ParentFolderOf(Folder(CSIDL_COMMON_DESKTOPDIRECTORY)); }},
     {L"<CustomUserInfo>", []() -> Value { return FieldText(&WizardFields::CustomUserInfo); }},
     {L"<Language>", []() -> Value { return CurrentLanguageName(Run()); }},
@@ -155,7 +201,7 @@ constexpr Row kRows[] = {
     {L"<BuildDate>", []() -> Value { return SetupText(L"BuildDate"); }},
     {L"<SetupExe>", []() -> Value { return Run().ExePath; }},
     {L"<ProgramFiles64>", []() -> Value {
-         return RegistryTextOr(HKEY_LOCAL_MACHINE, kVersionKey, L"ProgramW6432Dir", L"ProgramFilesDir");
+         return VersionFolder({L"ProgramW6432Dir", L"ProgramFilesDir"}, NativeProgramFiles);
      }},
     {L"<InstallDrive>", []() -> Value {
          const WizardFields* fields = Fields();
@@ -164,16 +210,14 @@ constexpr Row kRows[] = {
      }},
     {L"<SystemDir64>", []() -> Value { return SystemDir(255); }},
     {L"<ProgramFiles86>", []() -> Value {
-         return RegistryTextOr(HKEY_LOCAL_MACHINE, kVersionKey, L"ProgramFilesDir (x86)", L"ProgramFilesDir");
+         return VersionFolder({L"ProgramFilesDir (x86)", L"ProgramFilesDir"}, X86ProgramFiles);
      }},
     {L"<UserProfileName>", []() -> Value { return LastComponentOf(ParentFolderOf(Folder(CSIDL_DESKTOP))); }},
     {L"<GUID>", []() -> Value { return SetupText(L"GUID"); }},
-    {L"<MyPictures>", []() -> Value { return RegistryText(HKEY_CURRENT_USER, kUserShellFolders, L"My Pictures"); }},
-    {L"<MyMusic>", []() -> Value { return RegistryText(HKEY_CURRENT_USER, kUserShellFolders, L"My Music"); }},
-    {L"<CommonPictures>", []() -> Value {
-         return RegistryText(HKEY_LOCAL_MACHINE, kCommonShellFolders, L"CommonPictures");
-     }},
-    {L"<CommonMusic>", []() -> Value { return RegistryText(HKEY_LOCAL_MACHINE, kCommonShellFolders, L"CommonMusic"); }},
+    {L"<MyPictures>", []() -> Value { return UserShellFolder(L"My Pictures", CSIDL_MYPICTURES); }},
+    {L"<MyMusic>", []() -> Value { return UserShellFolder(L"My Music", CSIDL_MYMUSIC); }},
+    {L"<CommonPictures>", []() -> Value { return CommonShellFolder(L"CommonPictures", CSIDL_COMMON_PICTURES); }},
+    {L"<CommonMusic>", []() -> Value { return CommonShellFolder(L"CommonMusic", CSIDL_COMMON_MUSIC); }},
     {L"<CommonDocuments>", []() -> Value { return CommonDocuments(); }},
     {L"<FormatDate>", []() -> Value { return DateText(LocalNow()); }},
     {L"<SetupFile>", []() -> Value { return LastComponentOf(Run().ExePath); }},

@@ -1,5 +1,7 @@
 #include "platform/RegistryKey.h"
 
+#include "platform/ShellFolders.h"
+
 #include <cstring>
 #include <iterator>
 #include <utility>
@@ -83,13 +85,28 @@ std::optional<RegistryValue> RegistryKey::ReadValue(const std::wstring& name) co
     }
 }
 
-std::optional<std::wstring> RegistryKey::ReadString(const std::wstring& name) const {
-    auto value = ReadValue(name);
+namespace {
+
+// The text of a string or expandable-string value; stored strings normally end with their
+// terminator, and the text ends at the first one.
+std::optional<std::wstring> TextOf(const std::optional<RegistryValue>& value) {
     if (!value || (value->type != REG_SZ && value->type != REG_EXPAND_SZ)) return std::nullopt;
     std::wstring text(value->data.size() / sizeof(wchar_t), L'\0');
     if (!text.empty()) std::memcpy(text.data(), value->data.data(), text.size() * sizeof(wchar_t));
-    // Stored strings normally end with their terminator; the text ends at the first one.
     if (auto end = text.find(L'\0'); end != std::wstring::npos) text.resize(end);
+    return text;
+}
+
+}  // namespace
+
+std::optional<std::wstring> RegistryKey::ReadString(const std::wstring& name) const {
+    return TextOf(ReadValue(name));
+}
+
+std::optional<std::wstring> RegistryKey::ReadExpandedString(const std::wstring& name) const {
+    const auto value = ReadValue(name);
+    auto text = TextOf(value);
+    if (text && value->type == REG_EXPAND_SZ) return ExpandEnvironmentText(*text);
     return text;
 }
 

@@ -47,6 +47,9 @@ public:
     // String and expandable-string values, unchanged (no expansion of "%" references);
     // nullopt when the value is missing or of another type.
     std::optional<std::wstring> ReadString(const std::wstring& name) const;
+    // As ReadString, with the "%" references of an expandable-string value expanded, as the
+    // shell reads such values.
+    std::optional<std::wstring> ReadExpandedString(const std::wstring& name) const;
     // Double-word values only.
     std::optional<DWORD> ReadDword(const std::wstring& name) const;
     // Names of the direct subkeys, in the order the registry lists them.

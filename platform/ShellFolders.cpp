@@ -67,4 +67,17 @@ std::wstring ReadEnvironmentVariable(const std::wstring& name) {
     }
 }
 
+std::wstring ExpandEnvironmentText(const std::wstring& text) {
+    std::wstring expanded(text.size() + 260, L'\0');
+    for (;;) {
+        const DWORD n = ExpandEnvironmentStringsW(text.c_str(), expanded.data(), static_cast<DWORD>(expanded.size()));
+        if (n == 0) return text;
+        if (n <= expanded.size()) {
+            expanded.resize(n - 1);  // n counts the terminator
+            return expanded;
+        }
+        expanded.resize(n);
+    }
+}
+
 }  // namespace qz

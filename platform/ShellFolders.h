@@ -11,4 +11,8 @@ std::wstring GetSpecialFolder(int csidl);
 // The value of an environment variable of this process; empty when it is not set.
 std::wstring ReadEnvironmentVariable(const std::wstring& name);
 
+// `text` with its "%NAME%" references to set environment variables replaced; references to
+// unset variables stay as they are.
+std::wstring ExpandEnvironmentText(const std::wstring& text);
+
 }  // namespace qz

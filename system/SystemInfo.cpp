@@ -146,7 +146,7 @@ bool IsPowerUser() { return IsUserInGroup(kPowerUsersGroup); }
 bool HasAdminRights() { return IsAdministrator() || IsPowerUser(); }
 
 int64_t FindProcess(const std::wstring& nameOrPath) {
-    UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPALL, 0));
+    UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
     if (snapshot.get() == INVALID_HANDLE_VALUE || !snapshot) return kNoProcess;
 
     // Windows 9x lists full paths, the NT family bare file names.

@@ -38,33 +38,31 @@ struct Shown {
     std::vector<std::wstring> texts;  // the dialog's static texts
 };
 
+BOOL CALLBACK FindVisibleDialog(HWND window, LPARAM found) {
+    if (ClassOf(window) != L"#32770" || !IsWindowVisible(window)) return TRUE;
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+}
+
+BOOL CALLBACK CollectStaticText(HWND child, LPARAM list) {
+    if (SameText(ClassOf(child), L"Static"))
+        reinterpret_cast<std::vector<std::wstring>*>(list)->push_back(TextOf(child));
+    return TRUE;
+}
+
 // Runs on a helper thread while the test's thread is inside BrowseForFolder: finds the browser
 // among `thread`'s windows, waits until a static text shows `status`, then presses `button`.
 void PressWhenShown(DWORD thread, const std::wstring& status, int button, Shown& shown) {
     HWND dialog = nullptr;
     for (int i = 0; i < 400 && !dialog; ++i) {
-        EnumThreadWindows(
-            thread,
-            [](HWND window, LPARAM found) -> BOOL {
-                if (ClassOf(window) != L"#32770" || !IsWindowVisible(window)) return TRUE;
-                *reinterpret_cast<HWND*>(found) = window;
-                return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&dialog));
+        EnumThreadWindows(thread, FindVisibleDialog, reinterpret_cast<LPARAM>(&dialog));
         if (!dialog) Sleep(50);
     }
     if (!dialog) return;
     shown.dialogFound = true;
     for (int i = 0; i < 400 && !shown.statusSeen; ++i) {
         std::vector<std::wstring> texts;
-        EnumChildWindows(
-            dialog,
-            [](HWND child, LPARAM list) -> BOOL {
-                if (SameText(ClassOf(child), L"Static"))
-                    reinterpret_cast<std::vector<std::wstring>*>(list)->push_back(TextOf(child));
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&texts));
+        EnumChildWindows(dialog, CollectStaticText, reinterpret_cast<LPARAM>(&texts));
         for (const auto& text : texts)
             if (SameText(text, status)) shown.statusSeen = true;
         shown.texts = texts;

@@ -116,20 +116,32 @@ TEST(AdminRightsTest, OnlyEnabledGroupsThatAreNotDenyOnlyCount) {
     EXPECT_FALSE(GroupsGrantMembership(nullptr, 0, admins.get()));
 }
 
-TEST(FsRedirectionTest, A64BitProcessHasNoRedirectionToSwitchOff) {
-    // Only a 32-bit process under WOW64 is redirected; for any other the switch fails, the
-    // guard knows it did nothing, and files and system libraries stay as they were.
-    ScratchFolder folder(L"qzredir");
-    const std::wstring file = folder.Path().wstring() + L"\\file";
+// Only a 32-bit process under WOW64 is redirected. There the guard switches redirection off for
+// its scope: a file written to the system folder then lands in the 64-bit one, while system
+// libraries still load; afterwards the same path leads to SysWOW64 again. For any other process
+// the switch fails, the guard knows it did nothing, and the file stays where it was written.
+TEST(FsRedirectionTest, OffOnlyForA32BitProcessUnderWow64) {
+    const bool redirected = sizeof(void*) == 4 && TOSInfo::IsWOW64();
+    wchar_t system[MAX_PATH] = {}, wow64[MAX_PATH] = {};
+    ASSERT_GT(GetSystemDirectoryW(system, MAX_PATH), 0u);
+    const std::wstring name = L"\\qzredir-" + std::to_wstring(GetCurrentProcessId()) + L".txt";
+    const std::wstring file = system + name;
     {
         const FsRedirectionOff redirection(true);
-        EXPECT_FALSE(redirection.Active());
+        EXPECT_EQ(redirection.Active(), redirected);
         EXPECT_TRUE(LoadSystemLibrary(L"version.dll"));
         EXPECT_TRUE(WriteWholeFile(file, "x"));
     }
     const FsRedirectionOff notAsked(false);
     EXPECT_FALSE(notAsked.Active());
+    EXPECT_EQ(ReadWholeFile(file).has_value(), !redirected);  // SysWOW64 has no such file
+    if (redirected) {
+        ASSERT_GT(GetSystemWow64DirectoryW(wow64, MAX_PATH), 0u);
+        EXPECT_FALSE(ReadWholeFile(wow64 + name).has_value());
+    }
+    const FsRedirectionOff cleanup(redirected);
     EXPECT_EQ(ReadWholeFile(file), "x");
+    EXPECT_TRUE(DeleteFileW(file.c_str()));
 }
 
 // windetect.exe's report: "reported" -> {"6.1"}, "setup32"/"setup64" -> the four texts.

@@ -11,6 +11,7 @@
 #include "core/text/TextCodec.h"
 #include "core/text/TextRules.h"
 #include "platform/FileIO.h"
+#include "platform/UniqueHandle.h"
 #include "tests/fixtures/FixtureProcess.h"
 #include "tests/fixtures/PlantedDlls.h"
 #include "tests/fixtures/ScopedRegistryValue.h"
@@ -28,12 +29,27 @@ std::wstring ModulePath(HMODULE module) {
     return path;
 }
 
-// The system folder of the process's own kind: where Windows loaded kernel32.dll from (System32
+// True when both paths open the same file. A 32-bit process under WOW64 may be told
+// "system32" for a library that came from SysWOW64 (redirection makes both paths the same file),
+// so paths are compared by what they open.
+bool SameFile(const std::wstring& a, const std::wstring& b) {
+    BY_HANDLE_FILE_INFORMATION info[2] = {};
+    const std::wstring* paths[] = {&a, &b};
+    for (int i = 0; i < 2; ++i) {
+        UniqueHandle file(CreateFileW(paths[i]->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, 0, nullptr));
+        if (file.get() == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(file.get(), &info[i])) return false;
+    }
+    return info[0].dwVolumeSerialNumber == info[1].dwVolumeSerialNumber &&
+           info[0].nFileIndexHigh == info[1].nFileIndexHigh && info[0].nFileIndexLow == info[1].nFileIndexLow;
+}
+
+// The system folder of the process's own kind: the one kernel32.dll was loaded from (System32
 // for a 64-bit process, SysWOW64 for a 32-bit one under WOW64).
 TEST(SystemLibraryTest, SystemFolderIsWhereKernel32WasLoadedFrom) {
     const std::wstring kernel32 = ModulePath(GetModuleHandleW(L"kernel32.dll"));
     ASSERT_FALSE(kernel32.empty());
-    EXPECT_TRUE(SameText(SystemLibraryFolder(), ExtractFileDir(kernel32)))
+    EXPECT_TRUE(SameFile(JoinPath(SystemLibraryFolder(), L"kernel32.dll"), kernel32))
         << Narrow(SystemLibraryFolder()) << " " << Narrow(kernel32);
 }
 
@@ -49,7 +65,7 @@ TEST(SystemLibraryTest, LoadsTheSystemFoldersCopy) {
     for (const auto& c : cases) {
         ModuleHandle module = LoadSystemLibrary(c.dll);
         ASSERT_TRUE(module) << Narrow(c.dll);
-        EXPECT_TRUE(SameText(ExtractFileDir(ModulePath(module.Get())), SystemLibraryFolder()));
+        EXPECT_TRUE(SameFile(ModulePath(module.Get()), JoinPath(SystemLibraryFolder(), c.dll))) << Narrow(c.dll);
         using AnyFunction = void(WINAPI*)();
         EXPECT_NE(ProcAddress<AnyFunction>(module.Get(), c.exportName), nullptr) << c.exportName;
         EXPECT_EQ(ProcAddress<AnyFunction>(module.Get(), "NoSuchExport"), nullptr);
@@ -132,8 +148,9 @@ TEST_F(DllPlantingTest, RestrictedLoadsTakeTheSystemCopies) {
 
     EXPECT_EQ(loaded[L"--restrict"],
               std::to_wstring(static_cast<int>(DllSearchRestriction::SystemFolderOnly)));
-    for (const wchar_t* name : {L"wininet.dll", L"system:version.dll", L"system:wininet.dll"})
-        EXPECT_TRUE(SameText(ExtractFileDir(loaded[name]), SystemLibraryFolder())) << Narrow(name);
+    for (const auto& [name, dll] : {std::pair{L"wininet.dll", L"wininet.dll"}, {L"system:version.dll", L"version.dll"},
+                                    {L"system:wininet.dll", L"wininet.dll"}})
+        EXPECT_TRUE(SameFile(loaded[name], JoinPath(SystemLibraryFolder(), dll))) << Narrow(loaded[name]);
     EXPECT_EQ(fixtures::LoadedPlantedDlls(Folder()), std::vector<std::string>{});
 }
 

@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "config/UserVariables.h"
 #include "core/variables/VariableText.h"
 #include "platform/RegistryKey.h"
+#include "platform/ShellFolders.h"
 #include "run/SetupLog.h"
 #include "tests/fixtures/ScopedRegistryValue.h"
 #include "tests/win/VariableTestRun.h"
@@ -194,6 +196,42 @@ TEST_F(VariablesTest, ViewOfTheRegistryBackedNames) {
     ASSERT_TRUE(version.DeleteValue(L"ProgramFilesDir (x86)"));
     qz::Run().Setup64Bit = false;
     EXPECT_EQ(ExpandVariables(L"<ProgramFiles64>|<ProgramFiles86>"), x86 + L"|" + x86);
+}
+
+// Windows stores the 32-bit program folders as expandable strings; where the registry names no
+// folder at all (a Wine prefix without 32-bit support), the shell's folder stands in, so that a
+// path built on the variable is never relative.
+TEST_F(VariablesTest, ProgramFoldersAreExpandedAndNeverEmpty) {
+    const wchar_t* key = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
+    const std::wstring systemDrive = ReadEnvironmentVariable(L"SystemDrive");
+    ASSERT_FALSE(systemDrive.empty());
+    {
+        ScopedRegistryValue stored(HKEY_LOCAL_MACHINE, key, KEY_WOW64_32KEY, L"ProgramFilesDir",
+                                   L"%SystemDrive%\\Program Files (x86)", REG_EXPAND_SZ);
+        ScopedRegistryValue common(HKEY_LOCAL_MACHINE, key, KEY_WOW64_32KEY, L"CommonFilesDir",
+                                   L"%SystemDrive%\\Program Files (x86)\\Common Files\\", REG_EXPAND_SZ);
+        ASSERT_TRUE(stored.Written() && common.Written());
+        qz::Run().Setup64Bit = false;
+        EXPECT_EQ(ExpandVariables(L"<ProgramFiles>|<CommonFiles>"),
+                  systemDrive + L"\\Program Files (x86)|" + systemDrive + L"\\Program Files (x86)\\Common Files");
+    }
+
+    const wchar_t* names[] = {L"ProgramFilesDir", L"ProgramFilesDir (x86)", L"ProgramW6432Dir",
+                              L"CommonFilesDir"};
+    std::vector<std::unique_ptr<ScopedRegistryValue>> missing;
+    for (REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY})
+        for (const wchar_t* name : names) {
+            missing.push_back(std::make_unique<ScopedRegistryValue>(HKEY_LOCAL_MACHINE, key, view, name, std::nullopt));
+            ASSERT_TRUE(missing.back()->Written()) << name;
+        }
+    for (bool setup64 : {false, true}) {
+        qz::Run().Setup64Bit = setup64;
+        for (const wchar_t* text : {L"<ProgramFiles>", L"<ProgramFiles64>", L"<ProgramFiles86>", L"<CommonFiles>"}) {
+            const std::wstring folder = ExpandVariables(text);
+            EXPECT_TRUE(folder.size() > 3 && folder[1] == L':' && folder[2] == L'\\')
+                << (setup64 ? "64-bit " : "32-bit ") << std::wstring(text) << " = " << folder;
+        }
+    }
 }
 
 TEST_F(VariablesTest, LocalSettingsFallsBackToLocalAppData) {

@@ -1,6 +1,9 @@
 # shellcheck shell=bash
 # Shared by the Wine test scripts: fixed settings and process helpers. Sourced, not run.
 
+# The system's 64-bit Wine. A run set up for the 32-bit engine (wine-setup.sh --wow64) uses the
+# copy of the 64-bit loader that wine32-setup.sh makes, which boots prefixes with 32-bit
+# support; its env file names it, and qz_read_env takes it from there. Both share this server.
 QZ_WINE_LOADER=/usr/lib/wine/wine64
 QZ_WINE_SERVER=/usr/lib/wine/wineserver64
 
@@ -45,11 +48,12 @@ qz_stop() {
     qz_wait_gone "$pid" 3
 }
 
-# Reads KEY=VALUE lines of the env file into QZENV_<KEY> variables.
+# Reads KEY=VALUE lines of the env file into QZENV_<KEY> variables, and the run's loader.
 qz_read_env() {
     local key value
     [[ -f $1 ]] || return 1
     while IFS='=' read -r key value; do
         [[ $key =~ ^[A-Za-z_][A-Za-z0-9_]*$ ]] && printf -v "QZENV_$key" '%s' "$value"
     done <"$1"
+    [[ -z ${QZENV_WINELOADER:-} ]] || QZ_WINE_LOADER=$QZENV_WINELOADER
 }

@@ -4,12 +4,16 @@
 # The program's own output goes to stderr, the driver's report to stdout; message boxes get
 # the driver's default answer.
 #
-# Usage: wine-run.sh RUN_DIR DRIVER_EXE TIMEOUT_SECONDS PROGRAM [ARGUMENT...]
+# Usage: wine-run.sh [--gtest] RUN_DIR DRIVER_EXE TIMEOUT_SECONDS PROGRAM [ARGUMENT...]
+#   --gtest: PROGRAM is a GoogleTest program, and it must also say that its tests passed (a
+#            32-bit program that dies under emulation can leave the exit code 0 behind).
 set -uo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/wine-common.sh"
 
+gtest=''
+if [[ ${1:-} == --gtest ]]; then gtest=1; shift; fi
 if (($# < 4)); then
     echo "usage: $0 RUN_DIR DRIVER_EXE TIMEOUT_SECONDS PROGRAM [ARGUMENT...]" >&2
     exit 2
@@ -26,9 +30,14 @@ qz_wine_settings
 
 [[ $program == /* ]] && program="Z:${program//\//\\}"
 # Through a file, not a pipe: a Wine process the program leaves behind may keep a pipe open.
-report=$(mktemp)
-trap 'rm -f "$report"' EXIT
-"$QZ_WINE_LOADER" "$driver" --timeout "$timeout" -- "$program" "$@" </dev/null >"$report"
+report=$(mktemp) output=$(mktemp)
+trap 'rm -f "$report" "$output"' EXIT
+"$QZ_WINE_LOADER" "$driver" --timeout "$timeout" -- "$program" "$@" </dev/null >"$report" 2>"$output"
+cat "$output" >&2
 cat "$report"
 code=$(sed -n 's/^EXIT\t//p' "$report")
 [[ $code == 0 ]] || { echo "wine-run: exit code ${code:-unknown}" >&2; exit 1; }
+if [[ -n $gtest ]] && { ! grep -q '^\[  PASSED  \]' "$output" || grep -q '^\[  FAILED  \]' "$output"; }; then
+    echo "wine-run: the tests did not report success" >&2
+    exit 1
+fi

@@ -8,7 +8,9 @@
 #     and service processes up for the whole run.
 # wine-teardown.sh RUN_DIR ends exactly these processes again. One run per RUN_DIR at a time.
 #
-# Usage: wine-setup.sh RUN_DIR [KEEPALIVE_EXE]
+# Usage: wine-setup.sh [--wow64] RUN_DIR [KEEPALIVE_EXE]
+#   --wow64: a prefix with 32-bit support, for the 32-bit engine (Wine from wine32-setup.sh,
+#            fetched on first use)
 #
 # Booting a prefix takes about ten seconds, so the first run boots a template prefix
 # (RUN_DIR/template, rebuilt when Wine or its settings here change) and every run copies it.
@@ -19,7 +21,9 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/wine-common.sh"
 
-(($# >= 1)) || { echo "usage: $0 RUN_DIR [KEEPALIVE_EXE]" >&2; exit 2; }
+wow64=''
+if [[ ${1:-} == --wow64 ]]; then wow64=1; shift; fi
+(($# >= 1)) || { echo "usage: $0 [--wow64] RUN_DIR [KEEPALIVE_EXE]" >&2; exit 2; }
 mkdir -p "$1"
 run=$(cd "$1" && pwd)
 keepalive=${2:-}
@@ -31,11 +35,15 @@ fail() { echo "wine-setup: $*" >&2; "$here/wine-teardown.sh" "$run"; exit 1; }
 
 # A run that ended without its teardown (an interrupted ctest) leaves its processes behind.
 [[ -f $env_file ]] && "$here/wine-teardown.sh" "$run"
+if [[ -n $wow64 ]]; then
+    loaders=$(bash "$here/wine32-setup.sh" | tail -n 1) || { echo "wine-setup: no 32-bit Wine" >&2; exit 1; }
+    QZ_WINE_LOADER=$loaders/wine64
+fi
 qz_wine_settings
 
 # Rebuilt when Wine or the template's settings below change, or when a test wrote into a file
 # that its prefix shared with the template.
-stamp="$("$QZ_WINE_LOADER" --version) $(stat -c %Y /usr/share/wine/wine.inf) settings-3"
+stamp="$QZ_WINE_LOADER $("$QZ_WINE_LOADER" --version) $(stat -c %Y /usr/share/wine/wine.inf) settings-4"
 template_ok() {
     [[ -f $template/qz-stamp && $(<"$template/qz-stamp") == "$stamp" ]] &&
         [[ -z $(find "$template/drive_c/windows/system32" "$template/drive_c/windows/syswow64" \
@@ -56,15 +64,6 @@ if ! template_ok; then
     template_setting 'HKCU\Software\Wine\X11 Driver' /v Managed /d N
     # A crash prints its backtrace to stderr and ends the program, with no dialog to wait on.
     template_setting 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0
-    # Without 32-bit Wine the 32-bit registry view lacks the program folders that a 64-bit
-    # Windows keeps there; the 32-bit product (and the twin, which reads the same view) needs them.
-    wow='HKLM\Software\Wow6432Node\Microsoft\Windows\CurrentVersion'
-    template_setting "$wow" /v ProgramFilesDir /d 'C:\Program Files (x86)'
-    template_setting "$wow" /v 'ProgramFilesDir (x86)' /d 'C:\Program Files (x86)'
-    template_setting "$wow" /v ProgramW6432Dir /d 'C:\Program Files'
-    template_setting "$wow" /v CommonFilesDir /d 'C:\Program Files (x86)\Common Files'
-    template_setting "$wow" /v 'CommonFilesDir (x86)' /d 'C:\Program Files (x86)\Common Files'
-    template_setting "$wow" /v CommonW6432Dir /d 'C:\Program Files\Common Files'
     # The first boot can leave a second services.exe behind that keeps starting drivers.
     WINEPREFIX=$template "$QZ_WINE_SERVER" -k 2>/dev/null || true
     WINEPREFIX=$template "$QZ_WINE_SERVER" -w 2>/dev/null || true
