@@ -13,3 +13,6 @@ if ((${#missing[@]})); then
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+# 32-bit Wine for the shipped i686 engine, in a folder of its own (downloaded once per machine).
+bash "$(dirname "${BASH_SOURCE[0]}")/../tests/wine/wine32-setup.sh" >/dev/null

@@ -85,7 +85,7 @@ TEST_F(InstallFiles, UninstallFlagZeroRecordsNeitherFileNorFolders) {
 }
 
 TEST_F(InstallFiles, SilentOverwriteModes) {
-    const fs::path verlow = Win64Dir() / "verlow.dll", verhigh = Win64Dir() / "verhigh.dll";
+    const fs::path verlow = EngineDir() / "verlow.dll", verhigh = EngineDir() / "verhigh.dll";
     struct Case {
         std::string name, mode;
         bool replaced;
@@ -264,31 +264,41 @@ TEST_F(InstallFiles, FolderThatCannotBeCreatedEndsTheInstallation) {
     }
 }
 
-// A setup marked 64-bit takes the native program folder and says so in its record; a 32-bit one
-// the 32-bit program folder. Both put <SystemDir> files into the native system folder: the twin
-// has no other, and the 32-bit product switches the file-system redirection off for a 64-bit
-// setup's installation.
+// A setup marked 64-bit takes the native program folder, writes its Add/Remove entry into the
+// 64-bit registry view and says so in its record; a 32-bit one takes the 32-bit program folder
+// and view (Wow6432Node). A 64-bit setup puts <SystemDir> files into the native system folder:
+// the twin has no other, and the 32-bit product switches the file-system redirection off for
+// it; the product's 32-bit setup is redirected into SysWOW64, as Windows would have it.
 TEST_F(InstallFiles, ProgramFolderAndRecordFollowTheSetupsBitness) {
     const std::string name = "QzBitness" + std::to_string(getpid());
-    const std::string systemFile = WineVariable("windir") + "\\system32\\" + name + ".txt";
+    const std::string guid = "{QZ-BITNESS-" + std::to_string(getpid()) + "}";
+    const std::string uninstallKey = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + guid;
+    const std::string systemDir = WineVariable("windir") + "\\system32";
+    const std::string systemFile = systemDir + "\\" + name + ".txt";
     struct Case {
         std::string flag, programFiles, x64;
+        int view;
     };
     const Case cases[] = {
-        {"1", "C:\\Program Files", "1"},
-        {"0", "C:\\Program Files (x86)", "0"},
+        {"1", "C:\\Program Files", "1", 64},
+        {"0", "C:\\Program Files (x86)", "0", 32},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("64-bit=" + c.flag);
+        const bool redirected = ProductEngine() && c.view == 32;
+        const std::string landed = (redirected ? WineVariable("windir") + "\\syswow64" : systemDir) + "\\" + name + ".txt";
         const std::string programFile = c.programFiles + "\\" + name + "\\a.txt";
         struct Remove {
             std::vector<fs::path> paths;
+            std::string key;
             ~Remove() {
                 std::error_code ignored;
                 for (const auto& path : paths) fs::remove_all(path, ignored);
+                for (int view : {32, 64}) DeleteRegistryKey(key, view);
             }
-        } remove{{ToUnixPath(c.programFiles + "\\" + name), ToUnixPath(systemFile)}};
-        TestProject project{BasicConfig("64-bit=" + c.flag + "\r\nUninstall=1\r\n") + "[Files]\r\n" +
+        } remove{{ToUnixPath(c.programFiles + "\\" + name), ToUnixPath(landed)}, uninstallKey};
+        TestProject project{BasicConfig("64-bit=" + c.flag + "\r\nUninstall=1\r\nShowAddRemove=1\r\nGUID=" + guid) +
+                            "[Files]\r\n" +
                             "0=<ProgramFiles>\\" + name + "\\a.txt?files/a.txt?1?-1\r\n" +
                             "1=<SystemDir>\\" + name + ".txt?files/b.txt?1?-1\r\n" +
                             "2=<InstallDir>\\c.txt?files/c.txt?1?-1\r\n"};  // the record goes there
@@ -297,7 +307,12 @@ TEST_F(InstallFiles, ProgramFolderAndRecordFollowTheSetupsBitness) {
         EXPECT_EQ(r.exitCode, 0u) << r.rawOutput;
         EXPECT_TRUE(r.boxes.empty()) << r.rawOutput;
         EXPECT_EQ(ReadBytes(ToUnixPath(programFile)), "program");
-        EXPECT_EQ(ReadBytes(ToUnixPath(systemFile)), "system");
+        EXPECT_EQ(ReadBytes(ToUnixPath(landed)), "system");
+        if (redirected) {
+            EXPECT_FALSE(fs::exists(ToUnixPath(systemFile)));
+        }
+        EXPECT_EQ(RegistryString(uninstallKey, "DisplayName", c.view), "Test App");
+        EXPECT_EQ(RegistryString(uninstallKey, "DisplayName", 96 - c.view), std::nullopt);
         const auto record = InstalledRecord(app_);
         EXPECT_EQ(qz::EncodeUtf8(record.ReadString(L"General", L"x64")), c.x64);
         EXPECT_EQ(RecordValues(record, "Files"), (Strings{programFile, systemFile, In("c.txt"), In("Uninstall.ini")}));

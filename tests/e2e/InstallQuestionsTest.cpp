@@ -39,7 +39,7 @@ protected:
         DriverOptions options;
         options.answers = answers;
         options.defaultAnswer = "ABORT";  // an unexpected box ends the run instead of looping
-        auto r = RunUnderDriver((Win64Dir() / "installfiles.exe").string(), args, options);
+        auto r = RunUnderDriver((EngineDir() / "installfiles.exe").string(), args, options);
         EXPECT_FALSE(r.timedOut) << r.rawOutput;
         EXPECT_TRUE(SetupTempDirs().empty());
         return r;
@@ -126,7 +126,7 @@ TEST_F(InstallQuestions, DestinationInUseRetryThenIgnore) {
 }
 
 TEST_F(InstallQuestions, LibraryInUseIsUnregisteredBeforeTheMove) {
-    fs::copy_file(Win64Dir() / "planted.dll", app_ / "lib.dll");
+    fs::copy_file(EngineDir() / "planted.dll", app_ / "lib.dll");
     const std::string old = ReadBytes(app_ / "lib.dll");
     const fs::path setup = Setup({{"lib.dll", "1", "new library"}});
     auto r = Install(setup, {{"lib.dll", "IGNORE"}}, {"--hold-readable", In("lib.dll")});

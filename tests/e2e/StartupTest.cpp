@@ -202,7 +202,7 @@ TEST_F(Startup, PlantedDllsBesideTheSetupAreNeverLoaded) {
     fs::path setup = Build();
     fs::create_directories(folder);
     fs::copy_file(setup, folder / "setup.exe");
-    ASSERT_TRUE(qz::fixtures::PlantDlls(Win64Dir() / "planted.dll", folder));
+    ASSERT_TRUE(qz::fixtures::PlantDlls(EngineDir() / "planted.dll", folder));
     // Make Wine prefer a DLL found on the search path over its own copy, as Windows does.
     // Not for version.dll: Wine's user32 imports it, which Windows' does not.
     const std::string overrides = "mscoree,mshtml=;wininet,uxtheme,winmm,secur32,riched20=n,b";

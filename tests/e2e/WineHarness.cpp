@@ -14,6 +14,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstring>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <stdexcept>
@@ -27,15 +28,25 @@ namespace fs = std::filesystem;
 
 fs::path BinaryDir() { return QZ_BINARY_DIR; }
 fs::path Win64Dir() { return QZ_WIN64_DIR; }
-fs::path SetupExe() { return Win64Dir() / "Setup.exe"; }
+bool ProductEngine() {
+    static const bool product = [] {
+        const char* engine = std::getenv("QZ_E2E_ENGINE");
+        return engine && std::string_view(engine) == "i686";
+    }();
+    return product;
+}
+fs::path EngineDir() { return ProductEngine() ? fs::path(QZ_WIN32_DIR) : Win64Dir(); }
+fs::path SetupExe() { return EngineDir() / "Setup.exe"; }
 fs::path DriverExe() { return Win64Dir() / "tests" / "driver" / "qzdriver.exe"; }
 fs::path BoxDemoExe() { return Win64Dir() / "tests" / "driver" / "boxdemo.exe"; }
 fs::path FormDemoExe() { return Win64Dir() / "tests" / "driver" / "formdemo.exe"; }
 
 namespace {
 
+fs::path RunDir() { return BinaryDir() / (ProductEngine() ? "wine32" : "wine"); }
+
 WineEnvironment LoadWineEnvironment() {
-    fs::path file = BinaryDir() / "wine" / "env";
+    fs::path file = RunDir() / "env";
     std::ifstream in(file);
     WineEnvironment env;
     bool ready = false;
@@ -51,9 +62,9 @@ WineEnvironment LoadWineEnvironment() {
     if (!ready || env.prefix.empty())
         throw std::runtime_error(
             "no Wine environment in " + file.string() +
-            ": run the tests through ctest (fixture \"wine\"), or start it with "
-            "tests/wine/wine-setup.sh " +
-            (BinaryDir() / "wine").string() + " and end it with tests/wine/wine-teardown.sh");
+            ": run the tests through ctest, or start it with tests/wine/wine-setup.sh " +
+            (ProductEngine() ? "--wow64 " : "") + RunDir().string() +
+            " and end it with tests/wine/wine-teardown.sh");
     return env;
 }
 
@@ -503,16 +514,34 @@ namespace {
 constexpr const char* kWineKey = "HKCU\\Software\\Wine";
 }
 
-std::optional<std::string> WindowsVersionSetting() {
-    RunResult run = RunWine("reg", {"query", kWineKey, "/v", "Version"});
+namespace {
+
+// The data of the first string value in reg.exe's answer to a query:
+// "    Version    REG_SZ    win10".
+std::optional<std::string> QueriedString(const RunResult& run) {
     if (run.exitStatus != 0) return std::nullopt;
-    // "    Version    REG_SZ    win10"
     size_t type = run.output.find("REG_SZ");
     if (type == std::string::npos) return std::nullopt;
     size_t begin = run.output.find_first_not_of(" \t", type + 6);
     size_t end = run.output.find_first_of("\r\n", begin);
-    if (begin == std::string::npos) return std::string();
+    if (begin == std::string::npos || begin >= end) return std::string();
     return run.output.substr(begin, end - begin);
+}
+
+std::string ViewSwitch(int view) { return view == 32 ? "/reg:32" : "/reg:64"; }
+
+}  // namespace
+
+std::optional<std::string> WindowsVersionSetting() {
+    return QueriedString(RunWine("reg", {"query", kWineKey, "/v", "Version"}));
+}
+
+std::optional<std::string> RegistryString(const std::string& key, const std::string& name, int view) {
+    return QueriedString(RunWine("reg", {"query", key, "/v", name, ViewSwitch(view)}));
+}
+
+void DeleteRegistryKey(const std::string& key, int view) {
+    RunWine("reg", {"delete", key, "/f", ViewSwitch(view)});
 }
 
 void SetWindowsVersionSetting(const std::optional<std::string>& version) {

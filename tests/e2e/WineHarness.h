@@ -1,6 +1,8 @@
-// Runs the Windows programs of the end-to-end tests under the test run's 64-bit Wine: the
-// prefix, display and wineserver that tests/wine/wine-setup.sh started (ctest fixture "wine")
-// and described in <build>/wine/env.
+// Runs the Windows programs of the end-to-end tests under the test run's Wine: the prefix,
+// display and wineserver that tests/wine/wine-setup.sh started and described in an env file.
+// The tests run against one engine, chosen by the environment variable QZ_E2E_ENGINE:
+//   x86_64 (or unset)  the twin, under 64-bit Wine: <build>/wine (ctest fixture "wine")
+//   i686               the shipped product, under 32-bit Wine: <build>/wine32 (fixture "wine32")
 #pragma once
 #include <cstdint>
 #include <filesystem>
@@ -16,13 +18,15 @@ namespace qz::e2e {
 // ---- where things are ---------------------------------------------------------------------
 
 std::filesystem::path BinaryDir();   // the native build folder
-std::filesystem::path Win64Dir();    // its x86_64 cross build
-std::filesystem::path SetupExe();    // win-x86_64/Setup.exe
+std::filesystem::path Win64Dir();    // its x86_64 cross build (the driver and its demos)
+bool ProductEngine();                // the tests run against the i686 product
+std::filesystem::path EngineDir();   // the engine's cross build: win-i686 or win-x86_64
+std::filesystem::path SetupExe();    // EngineDir()/Setup.exe; its fixtures lie beside it
 std::filesystem::path DriverExe();   // win-x86_64/tests/driver/qzdriver.exe
 std::filesystem::path BoxDemoExe();  // win-x86_64/tests/driver/boxdemo.exe
 std::filesystem::path FormDemoExe(); // win-x86_64/tests/driver/formdemo.exe
 
-// The run's Wine environment, read once from <build>/wine/env; throws std::runtime_error with
+// The run's Wine environment, read once from <build>/wine[32]/env; throws std::runtime_error with
 // instructions when the fixture has not run.
 struct WineEnvironment {
     std::filesystem::path prefix;
@@ -205,6 +209,12 @@ std::filesystem::path UserTempDir();
 // The Windows version Wine reports: HKCU\Software\Wine "Version", e.g. "winxp64", "win7",
 // "win8", "win81", "win10"; nullopt for Wine's default.
 std::optional<std::string> WindowsVersionSetting();
+
+// A string value of the prefix's registry in one view (32 or 64), read with reg.exe; nullopt
+// when the key or value is missing. `key` as reg.exe takes it: "HKLM\\Software\\...".
+std::optional<std::string> RegistryString(const std::string& key, const std::string& name, int view);
+// Removes a key and its subkeys in one view; a missing key is no failure.
+void DeleteRegistryKey(const std::string& key, int view);
 void SetWindowsVersionSetting(const std::optional<std::string>& version);
 
 // Sets the reported Windows version for one scope and restores the previous one.

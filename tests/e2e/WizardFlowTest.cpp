@@ -133,7 +133,7 @@ TEST_F(WizardFlow, FinishOptionsStartTheirTargets) {
     TestProject project{BasicConfig("LaunchFile=1\r\nLaunchFileChecked=1\r\nLaunchFileName=<InstallDir>\\probe dir\\"
                                     "progprobe.exe /fromwizard\r\n")};
     project.config += "[Files]\r\n0=<InstallDir>\\probe dir\\progprobe.exe?probe.exe?1?-1\r\n";
-    const std::string probe = ReadBytes(Win64Dir() / "progprobe.exe");
+    const std::string probe = ReadBytes(EngineDir() / "progprobe.exe");
     ASSERT_FALSE(probe.empty());
     project.files["probe.exe"] = probe;
     const fs::path setup = BuildTestSetup(project, dir_);
@@ -188,8 +188,7 @@ TEST_F(WizardFlow, CancelWhileFilesAreCopiedAbortsTheInstallation) {
     EXPECT_EQ(r.exitCode, 1u) << r.rawOutput;
     ASSERT_EQ(r.boxes.size(), 1u) << r.rawOutput;
     EXPECT_TRUE(OtherBoxes(r).empty()) << r.rawOutput;
-    // Stopped part of the way, without a record; what was copied stays.
-    EXPECT_TRUE(fs::exists(app / "f0.txt"));
+    // Stopped part of the way (how far depends on the machine's speed), without a record.
     EXPECT_FALSE(fs::exists(app / "f2999.txt"));
     EXPECT_FALSE(fs::exists(app / "Uninstall.ini"));
     EXPECT_TRUE(SetupTempDirs().empty());
