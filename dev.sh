@@ -3,7 +3,8 @@
 #   dev.sh setup   install what a fresh Debian 12 machine lacks, then build everything
 #   dev.sh build   build everything (native builder and tests, both Windows engines)
 #   dev.sh test    build, then run every test
-#   dev.sh demo    build the demo setup with qzbuild and run it silently under Wine
+#   dev.sh demo [--twin]   build the demo setup with qzbuild and run it silently under Wine
+#                  (the shipped 32-bit engine under 32-bit Wine; --twin: the x86_64 twin)
 #   dev.sh shots   drive the demo's wizard under Wine and save a picture of every page
 #   dev.sh bench   run the benchmarks
 #   dev.sh fuzz [SECONDS] [TARGET...]   run the fuzz targets, SECONDS each (default 600)
@@ -18,6 +19,7 @@ configure_and_build() {
 
 case ${1:-} in
   setup)
+    # also fetches 32-bit Wine once (tests/wine/wine32-setup.sh)
     if [[ $(id -u) == 0 ]]; then bash "$root/.ci/install-deps.sh"; else sudo bash "$root/.ci/install-deps.sh"; fi
     configure_and_build ;;
   build) configure_and_build ;;
@@ -26,7 +28,7 @@ case ${1:-} in
     cd "$build" && ctest -j"$(nproc)" --output-on-failure ;;
   demo)
     configure_and_build >/dev/null
-    bash "$root/examples/run-demo.sh" "$build" ;;
+    bash "$root/examples/run-demo.sh" "$build" "${2:-}" ;;
   shots)
     configure_and_build >/dev/null
     bash "$root/examples/wizard-shots.sh" "$build" "${2:-$root/docs/wizard}" ;;
@@ -37,5 +39,5 @@ case ${1:-} in
     shift
     QZ_BUILD_DIR=$build bash "$root/fuzz/run.sh" "${1:-600}" "${@:2}" ;;
   *)
-    sed -n '2,9p' "$0"; exit 2 ;;
+    sed -n '2,10p' "$0"; exit 2 ;;
 esac

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Silent installation under Wine: a qzbuild setup (x86_64 engine) next to an NSIS installer of
 # the same files (makensis, amd64-unicode, zlib, not solid) and next to a plain program that only
-# writes the same bytes, on two data sets built from a fixed seed:
+# writes the same bytes, and the same setup with the shipped i686 engine, which runs through
+# user-mode emulation here (a figure for the record: emulation costs), on two data sets built
+# from a fixed seed:
 #   large  20 files of 10 MiB, half random, half text
 #   many   3000 files of 1 to 16 KiB in nested folders
 # Runs the three interleaved under one Wine environment and prints the mean seconds, the ratios
@@ -90,16 +92,19 @@ for set in large many; do
         --engine "$build/win-x86_64/Setup.exe" -o "$data/$set/qz.exe" "$data/$set"
     [[ -f $data/$set/nsis.exe ]] || makensis -V1 "$data/$set/nsis.nsi" >/dev/null
 done
-# The engine may have changed since the last run: its setups are rebuilt every time.
+# The engine may have changed since the last run: its setups are rebuilt every time (only the
+# engine in front differs between the two).
 for set in large many; do
     "$build/builder/qzbuild" --quiet --level 9 --engine "$build/win-x86_64/Setup.exe" \
         -o "$data/$set/qz.exe" "$data/$set"
+    "$build/builder/qzbuild" --quiet --level 9 --engine "$build/win-i686/Setup.exe" \
+        -o "$data/$set/qz32.exe" "$data/$set"
 done
 x86_64-w64-mingw32-gcc-win32 -O2 -municode -o "$work/plainwrite.exe" "$here/plainwrite.c"
 
-# ---- one Wine environment for all runs -----------------------------------------------------
+# ---- one Wine environment for all runs: a prefix with 32-bit support --------------------------
 . "$here/../tests/wine/wine-session.sh"
-qz_wine_session "$run" "$build"
+qz_wine_session "$run" "$build" --wow64
 target=$WINEPREFIX/drive_c/qzbench
 
 # Runs one installer of one set into a fresh folder; adds seconds and the peak to the totals.
@@ -109,6 +114,7 @@ install() {
     local -a cmd
     case $kind in
         qz) cmd=("$(to_win "$data/$set/qz.exe")" /S) ;;
+        qz32) cmd=("$(to_win "$data/$set/qz32.exe")" /S /D 'C:\qzbench\qz32') ;;
         nsis) cmd=("$(to_win "$data/$set/nsis.exe")" /S) ;;
         plain) cmd=("$(to_win "$work/plainwrite.exe")" "$(to_win "$data/$set.list")"
                     "$(to_win "$data/$set.blob")" 'C:\qzbench\plain') ;;
@@ -130,7 +136,7 @@ install() {
 
 # Each installer's result once, compared with the source files.
 for set in large many; do
-    for kind in qz nsis plain; do
+    for kind in qz nsis plain qz32; do
         install "$set" "$kind"
         diff -rq "$data/$set/files" "$target/$kind" -x Uninstall.ini >/dev/null ||
             { echo "$kind did not install $set correctly" >&2; exit 1; }
@@ -140,7 +146,7 @@ seconds=() peak=()
 
 for ((i = 0; i < rounds; i++)); do
     for set in large many; do
-        for kind in qz nsis plain; do install "$set" "$kind"; done
+        for kind in qz nsis plain qz32; do install "$set" "$kind"; done
     done
 done
 rm -rf "$target"
@@ -150,10 +156,10 @@ ratio() { awk -v a="${seconds[$1]}" -v b="${seconds[$2]}" 'BEGIN { printf "%.2f"
 printf 'silent installation under Wine, mean of %d interleaved rounds:\n' "$rounds"
 printf '  %-6s %-28s %9s %9s %12s\n' set installer seconds "vs NSIS" "peak memory"
 for set in large many; do
-    for kind in qz nsis plain; do
+    for kind in qz nsis plain qz32; do
         name=$kind
         case $kind in qz) name="qzbuild setup (x86_64)";; nsis) name="NSIS (zlib, amd64)";;
-                      plain) name="plain writer";; esac
+                      plain) name="plain writer";; qz32) name="qzbuild setup (i686, emul.)";; esac
         printf '  %-6s %-28s %9s %9s %9d KiB\n' "$set" "$name" "$(s "$set.$kind")" \
             "$(ratio "$set.$kind" "$set.nsis")" "${peak[$set.$kind]}"
     done

@@ -1,22 +1,34 @@
 #!/usr/bin/env bash
-# Builds the demo setup with qzbuild and runs it silently under 64-bit Wine, in a private
-# prefix, then tells what it did and where.
-#   run-demo.sh BUILD_DIR
+# Builds the demo setup with qzbuild and runs it silently under Wine, in a private prefix, then
+# tells what it did and where.
+#   run-demo.sh BUILD_DIR [--twin]
+# By default the setup carries the shipped 32-bit engine and runs under 32-bit Wine (user-mode
+# emulation, in a prefix with 32-bit support), as a user gets it; --twin builds it with the
+# x86_64 twin and runs it under 64-bit Wine.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
+twin=''
+[[ ${2:-} == --twin ]] && twin=1
 work=$build/demo
-run=$work/wine
 mkdir -p "$work"
 
-echo "== Building the demo setup (x86_64 engine, so that it runs under 64-bit Wine)"
-"$build/builder/qzbuild" --x64 -o "$work/DemoSetup.exe" "$root/examples/demo"
-echo "   $work/DemoSetup.exe ($(stat -c %s "$work/DemoSetup.exe") bytes, trailer $(tail -c 13 "$work/DemoSetup.exe"))"
-
-echo "== Starting a private Wine prefix in $run"
 . "$root/tests/wine/wine-session.sh"
-qz_wine_session "$run" "$build"
+if [[ -n $twin ]]; then
+    echo "== Building the demo setup with the x86_64 twin engine"
+    "$build/builder/qzbuild" --x64 -o "$work/DemoSetup.exe" "$root/examples/demo"
+    run=$work/wine
+    echo "== Starting a private 64-bit Wine prefix in $run"
+    qz_wine_session "$run" "$build"
+else
+    echo "== Building the demo setup with the shipped engine (i686)"
+    "$build/builder/qzbuild" -o "$work/DemoSetup.exe" "$root/examples/demo"
+    run=$work/wine32
+    echo "== Starting a private Wine prefix with 32-bit support in $run"
+    qz_wine_session "$run" "$build" --wow64
+fi
+echo "   $work/DemoSetup.exe ($(stat -c %s "$work/DemoSetup.exe") bytes, trailer $(tail -c 13 "$work/DemoSetup.exe"))"
 
 temp_win=$QZENV_QZ_USER_TEMP
 temp_unix=$QZENV_WINEPREFIX/drive_c/${temp_win#C:\\}

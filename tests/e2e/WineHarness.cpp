@@ -148,7 +148,9 @@ fs::path ScratchDir() {
         std::replace(s.begin(), s.end(), '/', '_');
         return s;
     };
-    const fs::path suite = BinaryDir() / "e2e-scratch" / (test ? clean(test->test_suite_name()) : "no-suite");
+    // Each engine's runs apart: the two runs of a test may go on at the same time.
+    const fs::path suite = BinaryDir() / "e2e-scratch" / (ProductEngine() ? "i686" : "x86_64") /
+                           (test ? clean(test->test_suite_name()) : "no-suite");
     const std::string name = (test ? clean(test->name()) : "no-test") + "-";
     // The folders of the test's earlier runs go now; each stays until then for a look after a
     // failure. What cannot be removed (a disk still mounted there) is left alone.

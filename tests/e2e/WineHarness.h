@@ -42,7 +42,7 @@ std::string ToWinePath(const std::filesystem::path& unixPath);
 std::filesystem::path ToUnixPath(std::string_view winePath);
 
 // A new, empty folder for the current test, of its own in each run:
-// <build>/e2e-scratch/<suite>/<test>-<process id>. The folders of its earlier runs are removed.
+// <build>/e2e-scratch/<engine>/<suite>/<test>-<process id>. The folders of its earlier runs are removed.
 std::filesystem::path ScratchDir();
 
 // ---- running programs -----------------------------------------------------------------------
@@ -184,7 +184,7 @@ struct RunResult {
     std::string errors;  // stderr
 };
 
-// Runs `program` (as for RunUnderDriver) directly under wine64.
+// Runs `program` (as for RunUnderDriver) directly under the run's Wine loader.
 RunResult RunWine(const std::string& program, const std::vector<std::string>& args,
                   double timeoutSeconds = 60,
                   const std::vector<std::pair<std::string, std::string>>& env = {});

@@ -41,10 +41,13 @@ TEST_F(VariablesTest, TextsWithoutSystemNamesMakeNoSystemLookup) {
         ExpandVariables(text);
     EXPECT_EQ(BuiltInSystemLookups(), before);
 
+    // A name in the text is looked up (the program folder may take a second look, at the
+    // shell's folder, where the registry names none).
     ExpandVariables(PlainKilobyte() + L"<ProgramFiles>");
-    EXPECT_EQ(BuiltInSystemLookups(), before + 1);
+    const uint64_t afterProgramFiles = BuiltInSystemLookups();
+    EXPECT_GT(afterProgramFiles, before);
     ExpandVariables(L"<AppData>");
-    EXPECT_EQ(BuiltInSystemLookups(), before + 2);
+    EXPECT_EQ(BuiltInSystemLookups(), afterProgramFiles + 1);
 }
 
 TEST_F(VariablesTest, ValuesFromTheRunAndTheFields) {
