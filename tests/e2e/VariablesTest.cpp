@@ -109,4 +109,30 @@ TEST_F(Variables, ValuesOfTheRunningSetup) {
               "|setup.exe|" + WineVariable("windir") + "|" + Wine().userTemp + "|1031|from the environment|0");
 }
 
+// The program folders as a setup of each bitness sees them: a 32-bit setup the 32-bit ones
+// (stored as expandable strings where Windows has 32-bit support), a 64-bit setup the native
+// ones; <ProgramFiles64> and <ProgramFiles86> name the same folders whatever the setup.
+TEST_F(Variables, ProgramFoldersFollowTheSetupsBitness) {
+    const std::string x86 = "C:\\Program Files (x86)", native = "C:\\Program Files";
+    // A 32-bit setup reads <ProgramFiles64> from ProgramW6432Dir in the 32-bit view, which
+    // 64-bit Windows keeps there; Wine with 32-bit support does not, and the engine then takes
+    // that view's ProgramFilesDir.
+    const bool w6432 = RegistryString("HKLM\\Software\\Microsoft\\Windows\\CurrentVersion", "ProgramW6432Dir", 32) ||
+                       !ProductEngine();
+    struct Case {
+        std::string flag, programFiles, commonFiles, programFiles64;
+    } cases[] = {
+        {"0", x86, x86 + "\\Common Files", w6432 ? native : x86},
+        {"1", native, native + "\\Common Files", native},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("64-bit=" + c.flag);
+        fs::path setup = Build({Missing("<Show>", "MSG(<ProgramFiles>|<CommonFiles>|<ProgramFiles64>|<ProgramFiles86>)")},
+                               "64-bit=" + c.flag + "\r\n");
+        auto r = Start(setup);
+        ASSERT_GE(r.boxes.size(), 1u) << r.rawOutput;
+        EXPECT_EQ(r.boxes[0].text, c.programFiles + "|" + c.commonFiles + "|" + c.programFiles64 + "|" + x86);
+    }
+}
+
 }  // namespace
