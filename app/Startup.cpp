@@ -13,6 +13,7 @@
 #include "config/UserVariables.h"
 #include "config/Variables.h"
 #include "core/text/TextRules.h"
+#include "install/Commands.h"
 #include "install/Installation.h"
 #include "platform/Clock.h"
 #include "platform/FileIO.h"
@@ -133,7 +134,8 @@ void StartLog(RunState& run) {
 // 64-bit product is checked and prepared with the real system folders.
 void CheckAndPrepare(RunState& run) {
     const FsRedirectionOff redirection(run.Setup64Bit && IsWow64Quietly());
-    // The requirement checks (unless "/N") and the start-up commands join here.
+    // The requirement checks (unless "/N") join here.
+    RunCommands(CommandTiming::BeforeInstallation);
 
     // Registry values written by the start-up commands are seen now, and "MSG(" and "HALT(" act.
     ProcessMessages();

@@ -5,6 +5,7 @@
 #include "config/Language.h"
 #include "config/Variables.h"
 #include "install/AddRemoveEntry.h"
+#include "install/Commands.h"
 #include "install/InstallFiles.h"
 #include "install/InstallRecord.h"
 #include "platform/FsRedirection.h"
@@ -120,11 +121,11 @@ void EnvironmentPhase(const RunState& run) {
 
 void RegistrationAndCommandPhase() {
     // ProcessOtherEntry for every entry of [Others] joins here (the file phase has blanked the
-    // entries of files it did not install). Then RunCommand with timing 3 for every entry of
-    // [Commands].
+    // entries of files it did not install).
     ShowInstallTask(LanguageText(L"Install", 10));
     ProcessMessages();
     ShowInstallFile(L"");
+    RunCommands(CommandTiming::AfterInstallation);
 }
 
 // The phases that change the machine, in their fixed order. False when a malformed [Files]

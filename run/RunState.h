@@ -49,6 +49,8 @@ struct RunState {
     std::wstring AppNameVersion;
     std::wstring MainExecutable;
     std::wstring LastExitCode = L"0";
+    // The data archive the user located at start-up in place of a missing "data.zip".
+    std::wstring ChosenDataArchive;
     // Where the current file archive starts in the setup file: [Setup] EngineSize at start-up,
     // then the sum of the archives passed. 64 bits, so a payload beyond 2 GiB is read right.
     uint64_t ArchiveOffset = 0;

@@ -3,9 +3,15 @@
 #include <string>
 
 #include "platform/Dialogs.h"
+#include "platform/OpenFileDialog.h"
 #include "run/RunState.h"
 
 namespace qz {
+
+std::optional<std::wstring> UserPrompts::ChooseExistingFile(std::wstring_view filter) {
+    return AskForExistingFile(nullptr, filter);
+}
+
 namespace {
 
 class OwnerlessPrompts final : public UserPrompts {

@@ -1,6 +1,8 @@
 // The questions and message boxes of a run. The wizard answers them over its window; a run
 // without a wizard shows them without an owner window; tests put in their own.
 #pragma once
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/OverwriteDialog.h"
@@ -22,6 +24,9 @@ public:
     // the installation, as closing the wizard does while it installs. True (and AbortRequested
     // set) when the user confirmed.
     virtual bool ConfirmAbortInstallation() = 0;
+    // An existing file chosen in the system's open dialog (filter as for AskForExistingFile);
+    // nullopt when the user cancelled.
+    virtual std::optional<std::wstring> ChooseExistingFile(std::wstring_view filter);
 };
 
 // The run's prompts: Run().Prompts, else boxes without an owner window that never confirm an

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 #ifndef DBG_PRINTEXCEPTION_C
@@ -18,10 +20,20 @@ LONG CALLBACK DropDebugStrings(EXCEPTION_POINTERS* exception) {
                                                                            : EXCEPTION_CONTINUE_SEARCH;
 }
 
+// A wizard an earlier test closed has asked the thread's message loop to end (WM_QUIT); that
+// request is not the next test's, in which a program waited for would give up at once.
+class ForgetEndRequests final : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override {
+        for (MSG msg; PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);) {}
+    }
+};
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
     AddVectoredExceptionHandler(1, DropDebugStrings);
     ::testing::InitGoogleTest(&argc, argv);
+    // The listener list takes ownership.
+    ::testing::UnitTest::GetInstance()->listeners().Append(std::make_unique<ForgetEndRequests>().release());
     return RUN_ALL_TESTS();
 }

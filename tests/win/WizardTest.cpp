@@ -334,6 +334,33 @@ TEST_F(Wizard, DefaultFolderFollowsTheUserNameUntilTheUserChoosesOne) {
     EXPECT_EQ(Text(id::kFolder), L"D:\\Mine");
 }
 
+// A command run when the user leaves the user information or the folder page keeps the wizard
+// there for as long as it leaves its marker file behind.
+TEST_F(Wizard, CommandMarkerKeepsThePage) {
+    const std::wstring marker = JoinPath(qz::Run().SetupTempDir, L"donotcontinue.txt");
+    const std::wstring stay = L"*?/c if exist <SetupTempDir>\\stay.txt echo x > <SetupTempDir>\\donotcontinue.txt*?Hide*?";
+    Start(L"DialogUserInfo=1\r\nInfoUserName=1\r\nDialogDestinationFolder=1\r\nDialogReady=1\r\n",
+          L"[Commands]\r\n1=<SystemDir>\\cmd.exe" + stay + L"At User Information Dialog*?Yes*?Any*?No\r\n"
+          L"2=<SystemDir>\\cmd.exe" + stay + L"At Folder Select Dialog*?Yes*?Any*?No\r\n");
+    ASSERT_EQ(form_.CurrentPage(), kUserInfoPage);
+    form_.SetInstallDir(L"C:\\QzApp");
+    const std::wstring request = JoinPath(qz::Run().SetupTempDir, L"stay.txt");
+    for (int page : {kUserInfoPage, kFolderPage}) {
+        SCOPED_TRACE(page);
+        ASSERT_EQ(form_.CurrentPage(), page);
+        ASSERT_TRUE(WriteWholeFile(request, "x"));
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            form_.BtnNextClick();
+            EXPECT_EQ(form_.CurrentPage(), page);
+        }
+        ASSERT_TRUE(DeleteFileAt(request));
+        ASSERT_TRUE(DeleteFileAt(marker));
+        form_.BtnNextClick();
+        EXPECT_NE(form_.CurrentPage(), page);
+    }
+    EXPECT_EQ(form_.CurrentPage(), kReadyPage);
+}
+
 TEST_F(Wizard, FinishActionsRunAsTickedAndOnlyOnTheFinishPage) {
     int restarts = 0;
     qz::Run().RequestRestart = [&] { ++restarts; };

@@ -8,6 +8,7 @@
 #include "ui/ControlIds.h"
 #include "ui/FolderBrowser.h"
 #include "ui/FolderChoice.h"
+#include "ui/pages/PageCommands.h"
 #include "ui/pages/PageTexts.h"
 #include "ui/pages/Pages.h"
 
@@ -133,7 +134,11 @@ public:
                 }
             }
         }
-        // The commands that run when the user leaves this page join here.
+        // A command may keep the wizard here (its marker file): the page shows again.
+        if (pages::RunPageCommands(CommandTiming::AtFolderSelect)) {
+            FocusIfPossible(folder_);
+            return false;
+        }
         return true;
     }
 

@@ -4,6 +4,7 @@
 #include "core/text/TextRules.h"
 #include "run/RunState.h"
 #include "ui/ControlIds.h"
+#include "ui/pages/PageCommands.h"
 #include "ui/pages/PageTexts.h"
 #include "ui/pages/Pages.h"
 
@@ -68,7 +69,10 @@ public:
                 return false;
             }
         }
-        // The commands that run when the user leaves this page join here.
+        // A command may keep the wizard here (its marker file): the page shows again.
+        if (pages::RunPageCommands(CommandTiming::AtUserInformation)) {
+            return false;
+        }
         return true;
     }
 
