@@ -276,6 +276,9 @@ TEST_F(RuntimeProbesTest, SqlServerLevelFromClientToolsElseExpress) {
         {"a later key with a lower version wins",
          {Text(ClientTools(L"110"), kCurrent, L"11.0.2100.60"), Text(ClientTools(L"120"), kCurrent, L"12.0.2000.8")}, 14},
         {"only Express 2008 R2", {Text(kExpress, kCurrent, L"10.50.1600.1")}, 9},
+        // Express tests "10.5", the client tools "10.50".
+        {"Express 10.5", {Text(kExpress, kCurrent, L"10.5.1600")}, 9},
+        {"client tools 10.5", {Text(ClientTools(L"100"), kCurrent, L"10.5.1600")}, kNotInstalled},
         {"only Express 2005 SP2", {Text(kExpress, kCurrent, L"9.00.3042.00")}, 2},
         {"only Express 2012 SP1", {Text(kExpress, kCurrent, L"11.00.3000.00")}, 13},
         {"client tools found: Express not asked",
