@@ -115,7 +115,8 @@ bool RegistryConditionHolds(Kind kind, const PrerequisiteCondition& condition) {
     }
 
     const std::wstring valueName = SplitRegistryPath(subject, false);
-    const bool present = key.Open(*root, SplitRegistryPath(subject, true), access) && key.ValueExists(valueName);
+    const bool present =
+        key.Open(*root, SplitRegistryPath(subject, true), access) && key.ValueExists(valueName);
     if (kind == Kind::ValueExists) return present;
     if (kind == Kind::ValueMissing) return !present;
     if (!present) return kind == Kind::ValueLacks;
@@ -149,7 +150,8 @@ bool PrerequisiteAppliesHere(const std::wstring& platform) {
 
 std::wstring SplitRegistryPath(const std::wstring& subject, bool wantKeyPath) {
     const size_t firstSlash = subject.find(L'\\');
-    const std::wstring rest = firstSlash == std::wstring::npos ? std::wstring() : subject.substr(firstSlash + 1);
+    const std::wstring rest =
+        firstSlash == std::wstring::npos ? std::wstring() : subject.substr(firstSlash + 1);
     const size_t lastSlash = rest.rfind(L'\\');
     if (lastSlash == std::wstring::npos) return rest;
     return wantKeyPath ? rest.substr(0, lastSlash) : rest.substr(lastSlash + 1);

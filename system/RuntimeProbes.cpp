@@ -67,7 +67,8 @@ std::optional<double> ParseDecimal(std::wstring_view text) {
     size_t i = 0;
     auto digits = [&] {
         const size_t start = i;
-        while (i < text.size() && text[i] >= L'0' && text[i] <= L'9') ascii.push_back(static_cast<char>(text[i++]));
+        while (i < text.size() && text[i] >= L'0' && text[i] <= L'9')
+            ascii.push_back(static_cast<char>(text[i++]));
         return i - start;
     };
     if (i < text.size() && (text[i] == L'+' || text[i] == L'-')) {
@@ -84,7 +85,8 @@ std::optional<double> ParseDecimal(std::wstring_view text) {
     if (i < text.size() && (text[i] == L'e' || text[i] == L'E')) {
         ascii.push_back('e');
         ++i;
-        if (i < text.size() && (text[i] == L'+' || text[i] == L'-')) ascii.push_back(static_cast<char>(text[i++]));
+        if (i < text.size() && (text[i] == L'+' || text[i] == L'-'))
+            ascii.push_back(static_cast<char>(text[i++]));
         if (digits() == 0) return std::nullopt;
     }
     if (i != text.size()) return std::nullopt;
@@ -164,8 +166,7 @@ std::wstring GetReaderVersion() {
 std::wstring GetJavaVersion() {
     std::wstring answer = L"0.0";
     double best = 0;
-    for (const std::wstring& name :
-         SubKeysOf(L"SOFTWARE\\JavaSoft\\Java Runtime Environment", SetupView())) {
+    for (const std::wstring& name : SubKeysOf(L"SOFTWARE\\JavaSoft\\Java Runtime Environment", SetupView())) {
         // Only the 1.x naming: "1.8" and "1.8.0_45" both give 1.8.
         if (name.size() <= 2 || name[1] != L'.') continue;
         const std::wstring version = name.substr(0, 3);
@@ -214,15 +215,16 @@ int GetSqlServerLevel() {
     const REGSAM access = SetupView();
     static constexpr PrefixLevel k2005[] = {
         {L"9.0", 0}, {L"9.00.2", 1}, {L"9.00.3", 2}, {L"9.00.4", 3}, {L"9.00.5", 4}};
-    static constexpr PrefixLevel k2008[] = {{L"10.0", 5},  {L"10.00.2", 6}, {L"10.00.4", 7}, {L"10.00.5", 8},
+    static constexpr PrefixLevel k2008[] = {{L"10.0", 5},  {L"10.00.2", 6},  {L"10.00.4", 7}, {L"10.00.5", 8},
                                             {L"10.50", 9}, {L"10.50.2", 10}, {L"10.50.4", 11}};
     static constexpr PrefixLevel k2012[] = {{L"11.", 12}, {L"11.0.3", 13}, {L"11.00.3", 13}};
     static constexpr PrefixLevel k2014[] = {{L"12.", 14}};
     // The Express instance reports 2008 R2 as "10.5", without the client tools' "10.50".
     static constexpr PrefixLevel kExpress[] = {
-        {L"9.0", 0},      {L"9.00.2", 1},   {L"9.00.3", 2},   {L"9.00.4", 3}, {L"9.00.5", 4},   {L"10.0", 5},
-        {L"10.00.2", 6},  {L"10.00.4", 7},  {L"10.00.5", 8},  {L"10.5", 9},   {L"10.50.2", 10}, {L"10.50.4", 11},
-        {L"11.", 12},     {L"11.0.3", 13},  {L"11.00.3", 13}, {L"12.", 14}};
+        {L"9.0", 0},     {L"9.00.2", 1},  {L"9.00.3", 2},   {L"9.00.4", 3},
+        {L"9.00.5", 4},  {L"10.0", 5},    {L"10.00.2", 6},  {L"10.00.4", 7},
+        {L"10.00.5", 8}, {L"10.5", 9},    {L"10.50.2", 10}, {L"10.50.4", 11},
+        {L"11.", 12},    {L"11.0.3", 13}, {L"11.00.3", 13}, {L"12.", 14}};
     static constexpr struct {
         const wchar_t* key;
         std::span<const PrefixLevel> prefixes;
@@ -240,7 +242,8 @@ int GetSqlServerLevel() {
     }
     if (level != kNotInstalled) return level;
     const auto express =
-        ReadText(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Microsoft SQL Server\\SQLEXPRESS\\MSSQLServer\\CurrentVersion",
+        ReadText(HKEY_LOCAL_MACHINE,
+                 L"SOFTWARE\\Microsoft\\Microsoft SQL Server\\SQLEXPRESS\\MSSQLServer\\CurrentVersion",
                  L"CurrentVersion", access);
     return express ? MatchPrefixes(*express, kExpress, level) : level;
 }

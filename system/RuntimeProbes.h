@@ -15,17 +15,14 @@ namespace qz {
 // Level tables: a level code is an index into its table, -1 means not installed. The
 // configuration stores required levels as these indexes, so the order never changes.
 inline constexpr std::array<std::wstring_view, 12> DotNetNames{
-    L"1.0",            L"1.1",      L"2.0",            L"3.0",
-    L"3.5",            L"3.5 SP1 Client", L"3.5 SP1",  L"4.0 Client",
-    L"4.0 Full",       L"4.5",      L"4.5.1",          L"4.5.2",
+    L"1.0",     L"1.1",        L"2.0",      L"3.0", L"3.5",   L"3.5 SP1 Client",
+    L"3.5 SP1", L"4.0 Client", L"4.0 Full", L"4.5", L"4.5.1", L"4.5.2",
 };
-inline constexpr std::array<std::wstring_view, 4> SqlCompactNames{
-    L"3.5", L"3.5 SP1", L"3.5 SP2", L"4.0",
-};
+inline constexpr std::array<std::wstring_view, 4> SqlCompactNames{L"3.5", L"3.5 SP1", L"3.5 SP2", L"4.0"};
 inline constexpr std::array<std::wstring_view, 15> SqlServerNames{
-    L"2005",    L"2005 SP1",    L"2005 SP2",    L"2005 SP3", L"2005 SP4",
-    L"2008",    L"2008 SP1",    L"2008 SP2",    L"2008 SP3", L"2008 R2",
-    L"2008 R2 SP1", L"2008 R2 SP2", L"2012",    L"2012 SP1", L"2014",
+    L"2005",        L"2005 SP1",    L"2005 SP2", L"2005 SP3", L"2005 SP4",
+    L"2008",        L"2008 SP1",    L"2008 SP2", L"2008 SP3", L"2008 R2",
+    L"2008 R2 SP1", L"2008 R2 SP2", L"2012",     L"2012 SP1", L"2014",
 };
 
 inline constexpr int kNotInstalled = -1;

@@ -129,7 +129,7 @@ TEST_F(PrerequisiteTest, RegistrySubjectsSplitAtTheLastBackslash) {
     } cases[] = {
         {L"HKLM\\SOFTWARE\\Vendor\\Product\\Version", L"SOFTWARE\\Vendor\\Product", L"Version"},
         {L"HKLM\\SOFTWARE\\Vendor\\Product\\", L"SOFTWARE\\Vendor\\Product", L""},  // default value
-        {L"HKLM\\Solo", L"Solo", L"Solo"},  // one name serves as both
+        {L"HKLM\\Solo", L"Solo", L"Solo"},                                          // one name serves as both
         {L"HKLM\\", L"", L""},
         {L"HKLM", L"", L""},
     };
@@ -271,8 +271,9 @@ TEST_F(PrerequisiteTest, RegistryViewFollowsThePlatformField) {
         SCOPED_TRACE(Narrow(std::wstring(c.platform) + (c.setup64Bit ? L" 64-bit setup" : L"")));
         qz::Run().Setup64Bit = c.setup64Bit;
         EXPECT_EQ(PrerequisiteHolds({L"REGISTRY VALUE EXISTS", subject, L"", c.platform}), c.found);
-        EXPECT_EQ(PrerequisiteHolds({L"REGISTRY KEY EXISTS", L"HKLM\\" + kTestKey + L"\\Wide", L"", c.platform}),
-                  c.found);
+        EXPECT_EQ(
+            PrerequisiteHolds({L"REGISTRY KEY EXISTS", L"HKLM\\" + kTestKey + L"\\Wide", L"", c.platform}),
+            c.found);
     }
 }
 
@@ -285,16 +286,22 @@ TEST_F(PrerequisiteTest, EntriesForTheOtherWindowsAreSkipped) {
 
     // Written in lower case: the field is compared upper-cased.
     const std::wstring other = wow64 ? L"32-bit" : L"64-bit", own = wow64 ? L"64-bit" : L"32-bit";
-    EXPECT_EQ(EndCode([&] { CheckPrerequisite(Entry({L"P", Missing(), other, L"FILE EXISTS", Missing()})); }),
+    EXPECT_EQ(EndCode([&] {
+                  CheckPrerequisite(Entry({L"P", Missing(), other, L"FILE EXISTS", Missing()}));
+              }),
               std::nullopt);
     EXPECT_TRUE(prompts.messages.empty());
-    EXPECT_EQ(EndCode([&] { CheckPrerequisite(Entry({L"P", Missing(), own, L"FILE EXISTS", Missing()})); }),
+    EXPECT_EQ(EndCode([&] {
+                  CheckPrerequisite(Entry({L"P", Missing(), own, L"FILE EXISTS", Missing()}));
+              }),
               kExitRequirement);
     EXPECT_EQ(prompts.messages.size(), 1u);
 }
 
 TEST_F(PrerequisiteTest, AHoldingConditionAsksNothing) {
-    EXPECT_EQ(EndCode([&] { CheckPrerequisite(Entry({L"P", Missing(), L"ANY", L" file exists ", File()})); }),
+    EXPECT_EQ(EndCode([&] {
+                  CheckPrerequisite(Entry({L"P", Missing(), L"ANY", L" file exists ", File()}));
+              }),
               std::nullopt);
     EXPECT_TRUE(prompts.messages.empty());
 }
@@ -302,7 +309,9 @@ TEST_F(PrerequisiteTest, AHoldingConditionAsksNothing) {
 TEST_F(PrerequisiteTest, WindowMessagesArePassedOverBeforeEachEvaluation) {
     // A run that ended inside a window message ends at the message pass.
     qz::Run().PendingEnd = kExitAborted;
-    EXPECT_EQ(EndCode([&] { CheckPrerequisite(Entry({L"P", Missing(), L"ANY", L"FILE EXISTS", File()})); }),
+    EXPECT_EQ(EndCode([&] {
+                  CheckPrerequisite(Entry({L"P", Missing(), L"ANY", L"FILE EXISTS", File()}));
+              }),
               kExitAborted);
 }
 
@@ -313,7 +322,8 @@ TEST_F(PrerequisiteTest, NoEndsTheRunWithTheRequirementCode) {
     EXPECT_EQ(EndCode([&] { CheckPrerequisite(entry); }), kExitRequirement);
     ASSERT_EQ(prompts.messages.size(), 1u);
     const auto& box = prompts.messages[0];
-    EXPECT_EQ(box.text.rfind(L"This installation requires Demo Runtime to be installed on your computer.", 0), 0u)
+    EXPECT_EQ(box.text.rfind(L"This installation requires Demo Runtime to be installed on your computer.", 0),
+              0u)
         << Narrow(box.text);
     EXPECT_EQ(box.text.find(L"<#>"), std::wstring::npos);
     EXPECT_EQ(box.caption, L"Demo Setup");
@@ -333,8 +343,8 @@ TEST_F(PrerequisiteInstallerTest, YesRunsTheInstallerAndTestsAgain) {
     prompts.answers = {IDYES};
     probe.Expect();
     // Five fields, the kind in mixed case with blanks, subject and installer through variables.
-    const std::wstring entry = Entry({L"<Product>", probe.Exe() + L" /quiet /norestart", L"Any", L" File Exists",
-                                      L"<Marker>"});
+    const std::wstring entry =
+        Entry({L"<Product>", probe.Exe() + L" /quiet /norestart", L"Any", L" File Exists", L"<Marker>"});
     EXPECT_EQ(EndCode([&] { CheckPrerequisite(entry); }), std::nullopt);
     EXPECT_EQ(prompts.messages.size(), 1u);
     const auto report = probe.Report();
@@ -356,7 +366,8 @@ TEST_F(PrerequisiteInstallerTest, AnAddressIsOpenedAndTheRunEnds) {
     ASSERT_TRUE(scheme.Written());
     prompts.answers = {IDYES};
     probe.Expect();
-    const std::wstring entry = Entry({L"Demo Runtime", L"qzprereq:get-runtime", L"ANY", L"FILE EXISTS", Missing()});
+    const std::wstring entry =
+        Entry({L"Demo Runtime", L"qzprereq:get-runtime", L"ANY", L"FILE EXISTS", Missing()});
     EXPECT_EQ(EndCode([&] { CheckPrerequisite(entry); }), kExitRequirement);
     ASSERT_EQ(prompts.messages.size(), 2u);
     EXPECT_EQ(prompts.messages[1].text, L"Please restart this setup.");
@@ -368,7 +379,8 @@ TEST_F(PrerequisiteInstallerTest, AnAddressIsOpenedAndTheRunEnds) {
 TEST_F(PrerequisiteInstallerTest, ASilentRunInstallsWithoutAsking) {
     qz::Run().SilentMode = true;
     probe.Expect();
-    const std::wstring entry = Entry({L"Demo Runtime", probe.Exe(), L"ANY", L"FILE EXISTS", probe.ReportPath()});
+    const std::wstring entry =
+        Entry({L"Demo Runtime", probe.Exe(), L"ANY", L"FILE EXISTS", probe.ReportPath()});
     EXPECT_EQ(EndCode([&] { CheckPrerequisite(entry); }), std::nullopt);
     EXPECT_TRUE(prompts.messages.empty());
     EXPECT_TRUE(probe.Report());

@@ -41,8 +41,7 @@ protected:
     void SetUp() override { qz::Run() = RunState(); }
     void TearDown() override { qz::Run() = RunState(); }
 
-    static void Apply(ScopedRegistryValues& values, const std::vector<Write>& writes,
-                      REGSAM view = kView32) {
+    static void Apply(ScopedRegistryValues& values, const std::vector<Write>& writes, REGSAM view = kView32) {
         for (const Write& w : writes) {
             bool written = w.number ? values.Set(HKEY_LOCAL_MACHINE, w.key, view, w.name, *w.number)
                                     : values.Set(HKEY_LOCAL_MACHINE, w.key, view, w.name, w.text);
@@ -54,6 +53,8 @@ protected:
 const std::wstring kNdp = L"SOFTWARE\\Microsoft\\NET Framework Setup\\NDP\\";
 const std::wstring kPolicy10 = L"SOFTWARE\\Microsoft\\.NETFramework\\Policy\\v1.0";
 const std::wstring kClient35 = L"SOFTWARE\\Microsoft\\NET Framework Setup\\DotNetClient\\v3.5";
+const Write kFull40 = Number(kNdp + L"v4\\Full", L"Install", 1);
+Write Release(DWORD number) { return Number(kNdp + L"v4\\Full", L"Release", number); }
 
 TEST_F(RuntimeProbesTest, DotNetLevelFollowsTheStepsInOrder) {
     ASSERT_EQ(GetDotNetLevel(), kNotInstalled) << "the prefix has a .NET Framework";
@@ -74,22 +75,22 @@ TEST_F(RuntimeProbesTest, DotNetLevelFollowsTheStepsInOrder) {
           Number(kClient35, L"Install", 1)},
          5},
         {"4.0 client", {Number(kNdp + L"v4\\Client", L"Install", 1)}, 7},
-        {"4.0 full without Release", {Number(kNdp + L"v4\\Full", L"Install", 1)}, 8},
-        {"Release 378389", {Number(kNdp + L"v4\\Full", L"Install", 1), Number(kNdp + L"v4\\Full", L"Release", 378389)}, 9},
-        {"Release 378675", {Number(kNdp + L"v4\\Full", L"Install", 1), Number(kNdp + L"v4\\Full", L"Release", 378675)}, 10},
-        {"Release 378758", {Number(kNdp + L"v4\\Full", L"Install", 1), Number(kNdp + L"v4\\Full", L"Release", 378758)}, 10},
-        {"Release 379893", {Number(kNdp + L"v4\\Full", L"Install", 1), Number(kNdp + L"v4\\Full", L"Release", 379893)}, 11},
-        {"a later release", {Number(kNdp + L"v4\\Full", L"Install", 1), Number(kNdp + L"v4\\Full", L"Release", 528040)}, 11},
-        {"Release below 4.5", {Number(kNdp + L"v4\\Full", L"Install", 1), Number(kNdp + L"v4\\Full", L"Release", 1000)}, 8},
-        {"everything up to 4.5.1", {Key(kPolicy10), Number(kNdp + L"v2.0.50727", L"Install", 1),
-                                    Number(kNdp + L"v3.5", L"Install", 1), Number(kNdp + L"v4\\Client", L"Install", 1),
-                                    Number(kNdp + L"v4\\Full", L"Install", 1), Number(kNdp + L"v4\\Full", L"Release", 378675)},
+        {"4.0 full without Release", {kFull40}, 8},
+        {"Release 378389", {kFull40, Release(378389)}, 9},
+        {"Release 378675", {kFull40, Release(378675)}, 10},
+        {"Release 378758", {kFull40, Release(378758)}, 10},
+        {"Release 379893", {kFull40, Release(379893)}, 11},
+        {"a later release", {kFull40, Release(528040)}, 11},
+        {"Release below 4.5", {kFull40, Release(1000)}, 8},
+        {"everything up to 4.5.1",
+         {Key(kPolicy10), Number(kNdp + L"v2.0.50727", L"Install", 1), Number(kNdp + L"v3.5", L"Install", 1),
+          Number(kNdp + L"v4\\Client", L"Install", 1), kFull40, Release(378675)},
          10},
         // A value of another type is a registry error: the probe ends with what it has.
-        {"Install as text ends the probe", {Number(kNdp + L"v2.0.50727", L"Install", 1), Text(kNdp + L"v3.5", L"Install", L"1"),
-                                            Number(kNdp + L"v4\\Full", L"Install", 1)},
+        {"Install as text ends the probe",
+         {Number(kNdp + L"v2.0.50727", L"Install", 1), Text(kNdp + L"v3.5", L"Install", L"1"), kFull40},
          2},
-        {"Release as text ends the probe", {Number(kNdp + L"v4\\Full", L"Install", 1), Text(kNdp + L"v4\\Full", L"Release", L"379893")}, 8},
+        {"Release as text ends the probe", {kFull40, Text(kNdp + L"v4\\Full", L"Release", L"379893")}, 8},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -120,13 +121,26 @@ TEST_F(RuntimeProbesTest, ParseDecimalIgnoresTheLocale) {
         const wchar_t* text;
         std::optional<double> value;
     } cases[] = {
-        {L"11.0", 11.0}, {L"10", 10.0}, {L"1.8", 1.8}, {L"-2.5", -2.5}, {L"+3", 3.0}, {L".5", 0.5},
-        {L"5.", 5.0},    {L"1e2", 100.0},
+        {L"11.0", 11.0},
+        {L"10", 10.0},
+        {L"1.8", 1.8},
+        {L"-2.5", -2.5},
+        {L"+3", 3.0},
+        {L".5", 0.5},
+        {L"5.", 5.0},
+        {L"1e2", 100.0},
         {L"1,5", std::nullopt},  // the comma of some locales is no separator here
-        {L"DC", std::nullopt},   {L"", std::nullopt},     {L".", std::nullopt},
-        {L"10.1.3", std::nullopt}, {L" 1", std::nullopt}, {L"1 ", std::nullopt},
-        {L"inf", std::nullopt},  {L"nan", std::nullopt},  {L"0x10", std::nullopt},
-        {L"1e", std::nullopt},   {L"1.x", std::nullopt},
+        {L"DC", std::nullopt},
+        {L"", std::nullopt},
+        {L".", std::nullopt},
+        {L"10.1.3", std::nullopt},
+        {L" 1", std::nullopt},
+        {L"1 ", std::nullopt},
+        {L"inf", std::nullopt},
+        {L"nan", std::nullopt},
+        {L"0x10", std::nullopt},
+        {L"1e", std::nullopt},
+        {L"1.x", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Narrow(c.text));
@@ -145,10 +159,10 @@ TEST_F(RuntimeProbesTest, ReaderVersionIsTheGreatestNumericSubkey) {
         {{L"9.0", L"10.0", L"11.0", L"DC"}, L"11.0"},
         {{L"11.0", L"9.0"}, L"11.0"},
         {{L"DC"}, L"0.0"},
-        {{L"10.1.3", L"9.0"}, L"9.0"},   // not a number: skipped
-        {{L"11.05"}, L"11.0"},           // major and the first digit of the minor
-        {{L"11.0", L"2015"}, L"2015"},   // a name without a minor is kept whole
-        {{L"0"}, L"0.0"},                // not greater than nothing
+        {{L"10.1.3", L"9.0"}, L"9.0"},  // not a number: skipped
+        {{L"11.05"}, L"11.0"},          // major and the first digit of the minor
+        {{L"11.0", L"2015"}, L"2015"},  // a name without a minor is kept whole
+        {{L"0"}, L"0.0"},               // not greater than nothing
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Narrow(c.version));
@@ -171,8 +185,8 @@ TEST_F(RuntimeProbesTest, JavaVersionTakesOnlyTheOneDotNaming) {
         {{L"1.6", L"1.6.0_31", L"1.7", L"1.7.0_67", L"1.8"}, L"1.8"},
         {{L"1.8.0_45"}, L"1.8"},
         {{L"1.8", L"1.6"}, L"1.8"},
-        {{L"10", L"9"}, L"0.0"},   // second character not "."
-        {{L"1."}, L"0.0"},         // two characters only
+        {{L"10", L"9"}, L"0.0"},  // second character not "."
+        {{L"1."}, L"0.0"},        // two characters only
         {{L"1.x", L"1.5"}, L"1.5"},
     };
     for (const auto& c : cases) {
@@ -226,15 +240,20 @@ TEST_F(RuntimeProbesTest, SqlCompactLevel) {
         {"3.5", {Text(kCompact35, version, L"3.5.5386.0")}, 0},
         {"3.5 SP1", {Text(kCompact35, version, L"3.5.5692.0"), Text(kCompact35, servicePack, L"1")}, 1},
         {"3.5 SP2", {Text(kCompact35, version, L"3.5.8080.0"), Text(kCompact35, servicePack, L"2")}, 2},
-        {"3.5 SP2 and 4.0", {Text(kCompact35, version, L"3.5.8080.0"), Text(kCompact35, servicePack, L"2"),
-                             Text(kCompact40, version, L"4.0.8482.1")},
+        {"3.5 SP2 and 4.0",
+         {Text(kCompact35, version, L"3.5.8080.0"), Text(kCompact35, servicePack, L"2"),
+          Text(kCompact40, version, L"4.0.8482.1")},
          3},
         {"4.0 only", {Text(kCompact40, version, L"4.0.8876.1")}, 3},
-        {"3.0 under the 3.5 key", {Text(kCompact35, version, L"3.0.1"), Text(kCompact35, servicePack, L"2")}, kNotInstalled},
+        {"3.0 under the 3.5 key",
+         {Text(kCompact35, version, L"3.0.1"), Text(kCompact35, servicePack, L"2")},
+         kNotInstalled},
         {"a service pack without 3.5", {Text(kCompact35, servicePack, L"2")}, kNotInstalled},
         {"40 is no 4.x", {Text(kCompact40, version, L"40.1")}, kNotInstalled},
         // Read as text: a double word counts as absent.
-        {"service pack as a double word", {Text(kCompact35, version, L"3.5.8080.0"), Number(kCompact35, servicePack, 2)}, 0},
+        {"service pack as a double word",
+         {Text(kCompact35, version, L"3.5.8080.0"), Number(kCompact35, servicePack, 2)},
+         0},
         {"version as a double word", {Number(kCompact40, version, 4)}, kNotInstalled},
     };
     for (const auto& c : cases) {
@@ -249,7 +268,8 @@ std::wstring ClientTools(const wchar_t* number) {
     return L"SOFTWARE\\Microsoft\\Microsoft SQL Server\\" + std::wstring(number) +
            L"\\Tools\\ClientSetup\\CurrentVersion";
 }
-const std::wstring kExpress = L"SOFTWARE\\Microsoft\\Microsoft SQL Server\\SQLEXPRESS\\MSSQLServer\\CurrentVersion";
+const std::wstring kExpress =
+    L"SOFTWARE\\Microsoft\\Microsoft SQL Server\\SQLEXPRESS\\MSSQLServer\\CurrentVersion";
 const std::wstring kCurrent = L"CurrentVersion";
 
 TEST_F(RuntimeProbesTest, SqlServerLevelFromClientToolsElseExpress) {
@@ -265,16 +285,20 @@ TEST_F(RuntimeProbesTest, SqlServerLevelFromClientToolsElseExpress) {
         {"2008 SP3", {Text(ClientTools(L"100"), kCurrent, L"10.00.5500.0")}, 8},
         {"2008 R2", {Text(ClientTools(L"100"), kCurrent, L"10.50.1600.1")}, 9},
         {"2008 R2 SP2", {Text(ClientTools(L"100"), kCurrent, L"10.50.4000.0")}, 11},
-        {"2008 R2 SP2 and 2012", {Text(ClientTools(L"100"), kCurrent, L"10.50.4000.0"),
-                                  Text(ClientTools(L"110"), kCurrent, L"11.0.2100.60")},
+        {"2008 R2 SP2 and 2012",
+         {Text(ClientTools(L"100"), kCurrent, L"10.50.4000.0"),
+          Text(ClientTools(L"110"), kCurrent, L"11.0.2100.60")},
          12},
         {"2012 SP1", {Text(ClientTools(L"110"), kCurrent, L"11.0.3000.0")}, 13},
         {"2012 SP1, other spelling", {Text(ClientTools(L"110"), kCurrent, L"11.00.3000.00")}, 13},
         {"2014", {Text(ClientTools(L"120"), kCurrent, L"12.0.2000.8")}, 14},
         {"a later key that matches nothing keeps the level",
-         {Text(ClientTools(L"90"), kCurrent, L"9.00.2047.00"), Text(ClientTools(L"110"), kCurrent, L"13.0")}, 1},
+         {Text(ClientTools(L"90"), kCurrent, L"9.00.2047.00"), Text(ClientTools(L"110"), kCurrent, L"13.0")},
+         1},
         {"a later key with a lower version wins",
-         {Text(ClientTools(L"110"), kCurrent, L"11.0.2100.60"), Text(ClientTools(L"120"), kCurrent, L"12.0.2000.8")}, 14},
+         {Text(ClientTools(L"110"), kCurrent, L"11.0.2100.60"),
+          Text(ClientTools(L"120"), kCurrent, L"12.0.2000.8")},
+         14},
         {"only Express 2008 R2", {Text(kExpress, kCurrent, L"10.50.1600.1")}, 9},
         // Express tests "10.5", the client tools "10.50".
         {"Express 10.5", {Text(kExpress, kCurrent, L"10.5.1600")}, 9},
@@ -282,9 +306,11 @@ TEST_F(RuntimeProbesTest, SqlServerLevelFromClientToolsElseExpress) {
         {"only Express 2005 SP2", {Text(kExpress, kCurrent, L"9.00.3042.00")}, 2},
         {"only Express 2012 SP1", {Text(kExpress, kCurrent, L"11.00.3000.00")}, 13},
         {"client tools found: Express not asked",
-         {Text(ClientTools(L"90"), kCurrent, L"9.00.5000.00"), Text(kExpress, kCurrent, L"12.0.2000.8")}, 4},
+         {Text(ClientTools(L"90"), kCurrent, L"9.00.5000.00"), Text(kExpress, kCurrent, L"12.0.2000.8")},
+         4},
         {"client tools that match nothing: Express asked",
-         {Text(ClientTools(L"100"), kCurrent, L"7.0"), Text(kExpress, kCurrent, L"11.0.2100.60")}, 12},
+         {Text(ClientTools(L"100"), kCurrent, L"7.0"), Text(kExpress, kCurrent, L"11.0.2100.60")},
+         12},
         {"client tools key without the value", {Key(ClientTools(L"100"))}, kNotInstalled},
         {"a double word counts as absent", {Number(ClientTools(L"120"), kCurrent, 12)}, kNotInstalled},
     };
@@ -304,9 +330,10 @@ TEST_F(RuntimeProbesTest, RegistryViewFollowsTheSetupButReaderIsAlways32Bit) {
         const REGSAM own = setup64Bit ? kView64 : kView32, other = setup64Bit ? kView32 : kView64;
         {
             ScopedRegistryValues values;
-            Apply(values, {Number(kNdp + L"v2.0.50727", L"Install", 1), Key(kJava + L"1.7"),
-                           Text(kCompact40, L"DesktopRuntimeVersion", L"4.0.8876.1"),
-                           Text(ClientTools(L"120"), kCurrent, L"12.0.2000.8")},
+            Apply(values,
+                  {Number(kNdp + L"v2.0.50727", L"Install", 1), Key(kJava + L"1.7"),
+                   Text(kCompact40, L"DesktopRuntimeVersion", L"4.0.8876.1"),
+                   Text(ClientTools(L"120"), kCurrent, L"12.0.2000.8")},
                   own);
             Apply(values, {Key(kReader + L"11.0")}, kView32);
             EXPECT_EQ(GetDotNetLevel(), 2);
@@ -317,9 +344,10 @@ TEST_F(RuntimeProbesTest, RegistryViewFollowsTheSetupButReaderIsAlways32Bit) {
         }
         {
             ScopedRegistryValues values;
-            Apply(values, {Number(kNdp + L"v2.0.50727", L"Install", 1), Key(kJava + L"1.7"),
-                           Text(kCompact40, L"DesktopRuntimeVersion", L"4.0.8876.1"),
-                           Text(ClientTools(L"120"), kCurrent, L"12.0.2000.8")},
+            Apply(values,
+                  {Number(kNdp + L"v2.0.50727", L"Install", 1), Key(kJava + L"1.7"),
+                   Text(kCompact40, L"DesktopRuntimeVersion", L"4.0.8876.1"),
+                   Text(ClientTools(L"120"), kCurrent, L"12.0.2000.8")},
                   other);
             Apply(values, {Key(kReader + L"11.0")}, kView64);
             EXPECT_EQ(GetDotNetLevel(), kNotInstalled);
