@@ -70,11 +70,10 @@ protected:
     std::wstring Folder() const { return Scratch() + L"\\sub"; }
     std::wstring Missing() const { return Scratch() + L"\\missing"; }
 
-    // The run ends inside `action`: its exit code, or nullopt when it returned.
-    template <typename Action>
-    static std::optional<uint32_t> EndCode(Action action) {
+    // CheckPrerequisite on `entry`: nullopt when it returned, else the exit code the run ended with.
+    static std::optional<uint32_t> Check(const std::wstring& entry) {
         try {
-            action();
+            CheckPrerequisite(entry);
         } catch (const RunEnd& end) {
             return end.exitCode;
         }
@@ -116,7 +115,7 @@ TEST_F(PrerequisiteTest, EntriesNeedFiveOrSixFields) {
     const std::wstring missing = Missing();
     for (const auto& entry : {Entry({L"P", L"I", L"ANY", L"FILE EXISTS", missing, L"", L"extra"}),
                               Entry({L"P", L"I", L"FILE EXISTS", missing})}) {
-        EXPECT_EQ(EndCode([&] { CheckPrerequisite(entry); }), std::nullopt);
+        EXPECT_EQ(Check(entry), std::nullopt);
     }
     EXPECT_TRUE(prompts.messages.empty());
 }
@@ -286,44 +285,31 @@ TEST_F(PrerequisiteTest, EntriesForTheOtherWindowsAreSkipped) {
 
     // Written in lower case: the field is compared upper-cased.
     const std::wstring other = wow64 ? L"32-bit" : L"64-bit", own = wow64 ? L"64-bit" : L"32-bit";
-    EXPECT_EQ(EndCode([&] {
-                  CheckPrerequisite(Entry({L"P", Missing(), other, L"FILE EXISTS", Missing()}));
-              }),
-              std::nullopt);
+    EXPECT_EQ(Check(Entry({L"P", Missing(), other, L"FILE EXISTS", Missing()})), std::nullopt);
     EXPECT_TRUE(prompts.messages.empty());
-    EXPECT_EQ(EndCode([&] {
-                  CheckPrerequisite(Entry({L"P", Missing(), own, L"FILE EXISTS", Missing()}));
-              }),
-              kExitRequirement);
+    EXPECT_EQ(Check(Entry({L"P", Missing(), own, L"FILE EXISTS", Missing()})), kExitRequirement);
     EXPECT_EQ(prompts.messages.size(), 1u);
 }
 
 TEST_F(PrerequisiteTest, AHoldingConditionAsksNothing) {
-    EXPECT_EQ(EndCode([&] {
-                  CheckPrerequisite(Entry({L"P", Missing(), L"ANY", L" file exists ", File()}));
-              }),
-              std::nullopt);
+    EXPECT_EQ(Check(Entry({L"P", Missing(), L"ANY", L" file exists ", File()})), std::nullopt);
     EXPECT_TRUE(prompts.messages.empty());
 }
 
 TEST_F(PrerequisiteTest, WindowMessagesArePassedOverBeforeEachEvaluation) {
     // A run that ended inside a window message ends at the message pass.
     qz::Run().PendingEnd = kExitAborted;
-    EXPECT_EQ(EndCode([&] {
-                  CheckPrerequisite(Entry({L"P", Missing(), L"ANY", L"FILE EXISTS", File()}));
-              }),
-              kExitAborted);
+    EXPECT_EQ(Check(Entry({L"P", Missing(), L"ANY", L"FILE EXISTS", File()})), kExitAborted);
 }
 
 TEST_F(PrerequisiteTest, NoEndsTheRunWithTheRequirementCode) {
     qz::Run().UserVariables = {L"<Product>?Demo Runtime"};
     prompts.answers = {IDNO};
     const std::wstring entry = Entry({L"<Product>", Missing(), L"ANY", L"FILE EXISTS", Missing()});
-    EXPECT_EQ(EndCode([&] { CheckPrerequisite(entry); }), kExitRequirement);
+    EXPECT_EQ(Check(entry), kExitRequirement);
     ASSERT_EQ(prompts.messages.size(), 1u);
     const auto& box = prompts.messages[0];
-    EXPECT_EQ(box.text.rfind(L"This installation requires Demo Runtime to be installed on your computer.", 0),
-              0u)
+    EXPECT_TRUE(box.text.starts_with(L"This installation requires Demo Runtime to be installed on your computer."))
         << Narrow(box.text);
     EXPECT_EQ(box.text.find(L"<#>"), std::wstring::npos);
     EXPECT_EQ(box.caption, L"Demo Setup");
@@ -345,7 +331,7 @@ TEST_F(PrerequisiteInstallerTest, YesRunsTheInstallerAndTestsAgain) {
     // Five fields, the kind in mixed case with blanks, subject and installer through variables.
     const std::wstring entry =
         Entry({L"<Product>", probe.Exe() + L" /quiet /norestart", L"Any", L" File Exists", L"<Marker>"});
-    EXPECT_EQ(EndCode([&] { CheckPrerequisite(entry); }), std::nullopt);
+    EXPECT_EQ(Check(entry), std::nullopt);
     EXPECT_EQ(prompts.messages.size(), 1u);
     const auto report = probe.Report();
     ASSERT_TRUE(report) << "the installer did not run before the second test";
@@ -356,7 +342,7 @@ TEST_F(PrerequisiteInstallerTest, AnInstallerThatDoesNotHelpIsOfferedAgain) {
     prompts.answers = {IDYES, IDYES, IDNO};
     probe.Expect();
     const std::wstring entry = Entry({L"Demo Runtime", probe.Exe(), L"ANY", L"FILE EXISTS", Missing(), L""});
-    EXPECT_EQ(EndCode([&] { CheckPrerequisite(entry); }), kExitRequirement);
+    EXPECT_EQ(Check(entry), kExitRequirement);
     EXPECT_EQ(prompts.messages.size(), 3u);
     EXPECT_TRUE(probe.Report());
 }
@@ -368,7 +354,7 @@ TEST_F(PrerequisiteInstallerTest, AnAddressIsOpenedAndTheRunEnds) {
     probe.Expect();
     const std::wstring entry =
         Entry({L"Demo Runtime", L"qzprereq:get-runtime", L"ANY", L"FILE EXISTS", Missing()});
-    EXPECT_EQ(EndCode([&] { CheckPrerequisite(entry); }), kExitRequirement);
+    EXPECT_EQ(Check(entry), kExitRequirement);
     ASSERT_EQ(prompts.messages.size(), 2u);
     EXPECT_EQ(prompts.messages[1].text, L"Please restart this setup.");
     const auto report = probe.WaitForReport();
@@ -381,7 +367,7 @@ TEST_F(PrerequisiteInstallerTest, ASilentRunInstallsWithoutAsking) {
     probe.Expect();
     const std::wstring entry =
         Entry({L"Demo Runtime", probe.Exe(), L"ANY", L"FILE EXISTS", probe.ReportPath()});
-    EXPECT_EQ(EndCode([&] { CheckPrerequisite(entry); }), std::nullopt);
+    EXPECT_EQ(Check(entry), std::nullopt);
     EXPECT_TRUE(prompts.messages.empty());
     EXPECT_TRUE(probe.Report());
 }
@@ -392,7 +378,7 @@ TEST_F(PrerequisiteInstallerTest, ASilentRunTriesTheInstallerOnce) {
     qz::Run().SilentMode = true;
     probe.Expect();
     const std::wstring entry = Entry({L"Demo Runtime", probe.Exe(), L"ANY", L"FILE EXISTS", Missing()});
-    EXPECT_EQ(EndCode([&] { CheckPrerequisite(entry); }), kExitRequirement);
+    EXPECT_EQ(Check(entry), kExitRequirement);
     EXPECT_TRUE(prompts.messages.empty());
     EXPECT_TRUE(probe.Report());
 
@@ -401,7 +387,7 @@ TEST_F(PrerequisiteInstallerTest, ASilentRunTriesTheInstallerOnce) {
     ASSERT_TRUE(scheme.Written());
     probe.Expect();
     const std::wstring web = Entry({L"Demo Runtime", L"qzprereq:silent", L"ANY", L"FILE EXISTS", Missing()});
-    EXPECT_EQ(EndCode([&] { CheckPrerequisite(web); }), kExitRequirement);
+    EXPECT_EQ(Check(web), kExitRequirement);
     EXPECT_TRUE(prompts.messages.empty());
     EXPECT_TRUE(probe.WaitForReport());
 }
