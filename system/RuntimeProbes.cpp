@@ -155,7 +155,7 @@ std::wstring GetReaderVersion() {
         const auto number = ParseDecimal(name);
         if (!number || *number <= best) continue;
         best = *number;
-        // Major and the first digit of the minor: "10.0" stays, "11.0.2" would give "11.0". A name
+        // Major and the first digit of the minor: "10.0" stays, "11.05" gives "11.0". A name
         // without a minor stays whole, so that "2015" does not shrink to "2".
         const size_t dot = name.find(L'.');
         answer = dot == std::wstring::npos ? name : name.substr(0, dot + 2);
