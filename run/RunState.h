@@ -4,6 +4,7 @@
 // only through the interfaces it holds (fields, progress, prompts).
 #pragma once
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -85,6 +86,10 @@ struct RunState {
     // Restarts the computer at the end of the run; RebootSystem when empty (tests set their
     // own, so that no test ever restarts the machine or ends the processes of its Wine prefix).
     std::function<void()> RequestRestart;
+
+    // The pause that begins every cycle of the requirement and prerequisite checks, so that an
+    // installer that has just ended can settle; tests shorten it.
+    std::chrono::milliseconds CheckCycleDelay{500};
 
     // A run that ended inside a window message: the exit code, for the code outside to end
     // the run with once the message has been handled.
