@@ -23,6 +23,7 @@
 #include "run/MessagePump.h"
 #include "run/RunEnd.h"
 #include "run/RunState.h"
+#include "system/Requirements.h"
 #include "system/SystemInfo.h"
 #include "ui/WizardForm.h"
 
@@ -134,7 +135,7 @@ void StartLog(RunState& run) {
 // 64-bit product is checked and prepared with the real system folders.
 void CheckAndPrepare(RunState& run) {
     const FsRedirectionOff redirection(run.Setup64Bit && IsWow64Quietly());
-    // The requirement checks (unless "/N") join here.
+    if (FindSwitch(run.Args, L"/N") == 0) CheckRequirements();
     RunCommands(CommandTiming::BeforeInstallation);
 
     // Registry values written by the start-up commands are seen now, and "MSG(" and "HALT(" act.

@@ -83,6 +83,10 @@ struct RunState {
     // The local time now; the system clock when empty (tests set their own).
     std::function<CivilTime()> Clock;
 
+    // Whether the machine reaches the internet; HasInternetConnection when empty (tests set
+    // their own, so that no test ever touches the network).
+    std::function<bool()> InternetCheck;
+
     // Restarts the computer at the end of the run; RebootSystem when empty (tests set their
     // own, so that no test ever restarts the machine or ends the processes of its Wine prefix).
     std::function<void()> RequestRestart;

@@ -363,6 +363,10 @@ TEST_F(InstallFiles, DemoProductInstallsSilently) {
     EXPECT_EQ(RecordValues(record, "RegistryKeys"),
               Strings{"DHKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
                       "{043E7A2B-5A0B-4F66-A348-82D04217251B}"});
+    // Its command after the installation wrote a note; the uninstaller is told to remove it.
+    EXPECT_TRUE(ReadBytes(app_ / "installed.txt").starts_with("Demo Notes 1.0 installed on ")) << ReadBytes(app_ / "installed.txt");
+    EXPECT_EQ(qz::EncodeUtf8(record.ReadString(L"ExecBeforeUninstall", L"0")),
+              WineVariable("windir") + "\\system32\\cmd.exe*?/c del \"" + In("installed.txt") + "\"*?HIDE*?YES*?NO");
 }
 
 }  // namespace

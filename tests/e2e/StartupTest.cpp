@@ -217,3 +217,44 @@ TEST_F(Startup, PlantedDllsBesideTheSetupAreNeverLoaded) {
         EXPECT_EQ(qz::fixtures::LoadedPlantedDlls(folder), std::vector<std::string>{});
     }
 }
+
+namespace {
+
+// A requirement that is not met ends the run with code 5 and its message (none in a silent
+// run), before any start-up command; "/N" skips the checks, and the commands then run.
+TEST_F(Startup, UnmetRequirementEndsTheRunWithCodeFiveUnlessSkipped) {
+    const fs::path marker = dir_ / "started.txt";
+    const fs::path setup = Build("Windows 7=0\r\nWindows 8.1=0\r\nWindows XP=1\r\nWindows Vista=1\r\n[Commands]\r\n"
+                                 "1=<SystemDir>\\cmd.exe*?/c echo started > " + ToWinePath(marker) +
+                                 "*?Hide*?Before Installation*?Yes*?Any*?No\r\n");
+    struct Case {
+        std::vector<std::string> args;
+        uint32_t exitCode;
+        size_t boxes;
+        bool started;
+    } cases[] = {
+        {{}, 5, 1, false},
+        {{"/S"}, 5, 0, false},
+        {{"/S", "/N"}, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? "wizard" : c.args.back());
+        fs::remove(marker);
+        DriverOptions options;
+        options.closeWindow = true;
+        AnswerExitQuestion(options);
+        auto r = RunUnderDriver(setup.string(), c.args, options);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.rawOutput;
+        const auto boxes = OtherBoxes(r);
+        ASSERT_EQ(boxes.size(), c.boxes) << r.rawOutput;
+        if (!boxes.empty()) {
+            EXPECT_EQ(boxes[0].text, "This installation requires Windows XP, Vista.\r\n\r\nInstallation cannot continue.");
+            EXPECT_EQ(boxes[0].icon, "warning");
+            EXPECT_EQ(boxes[0].owner, std::nullopt);
+        }
+        EXPECT_EQ(fs::exists(marker), c.started);
+        EXPECT_TRUE(SetupTempDirs().empty());
+    }
+}
+
+}  // namespace
