@@ -61,15 +61,6 @@ std::wstring CurrentDateTimeText() {
 
 namespace {
 
-// WOW64 as the start-up sequence needs it: a failing probe counts as no WOW64.
-bool IsWow64Quietly() {
-    try {
-        return TOSInfo::IsWOW64();
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
 // The flags start fresh, and the private working folder gets its name.
 void ResetFlagsAndNameTempDir(RunState& run) {
     run.FirstActivation = true;
@@ -134,7 +125,7 @@ void StartLog(RunState& run) {
 // The requirement checks and start-up commands, with the second variable pass after them. A
 // 64-bit product is checked and prepared with the real system folders.
 void CheckAndPrepare(RunState& run) {
-    const FsRedirectionOff redirection(run.Setup64Bit && IsWow64Quietly());
+    const FsRedirectionOff redirection(run.Setup64Bit && IsWindows64());
     if (FindSwitch(run.Args, L"/N") == 0) CheckRequirements();
     RunCommands(CommandTiming::BeforeInstallation);
 

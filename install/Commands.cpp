@@ -25,14 +25,6 @@ constexpr std::wstring_view kDataArchive = L"<CurrentDir>\\data.zip";
 constexpr std::wstring_view kDataArchiveMarker = L"x \"<CurrentDir>\\data.zip\"";
 constexpr std::wstring_view kStayMarker = L"<SetupTempDir>\\donotcontinue.txt";
 
-bool Windows64() {
-    try {
-        return TOSInfo::IsWOW64();
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
 bool IsWizardTiming(CommandTiming timing) {
     return timing == CommandTiming::AtUserInformation || timing == CommandTiming::AtFolderSelect;
 }
@@ -115,7 +107,7 @@ void LocateDataArchive(std::wstring_view entry) {
 bool RunCommand(CommandTiming timing, std::wstring_view entryText) {
     const std::optional<CommandEntry> entry = ParseCommandEntry(WithChosenDataArchive(entryText));
     if (!entry) return false;
-    if ((entry->platform == L"32-BIT" && Windows64()) || (entry->platform == L"64-BIT" && !Windows64())) return false;
+    if ((entry->platform == L"32-BIT" && IsWindows64()) || (entry->platform == L"64-BIT" && !IsWindows64())) return false;
 
     if (timing == CommandTiming::AfterInstallation) {
         if (entry->timing == L"BEFORE UNINSTALLATION") RecordForUninstall(L"ExecBeforeUninstall", *entry);

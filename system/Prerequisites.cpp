@@ -143,8 +143,8 @@ std::optional<std::vector<std::wstring>> SplitPrerequisiteEntry(const std::wstri
 }
 
 bool PrerequisiteAppliesHere(const std::wstring& platform) {
-    if (platform == L"64-BIT") return TOSInfo::IsWOW64();
-    if (platform == L"32-BIT") return !TOSInfo::IsWOW64();
+    if (platform == L"64-BIT") return IsWindows64();
+    if (platform == L"32-BIT") return !IsWindows64();
     return true;
 }
 

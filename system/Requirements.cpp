@@ -65,14 +65,6 @@ void StopOrAsk(int message, std::wstring_view argument) {
     if (Run().SilentMode || Ask(text, MB_YESNO | MB_ICONWARNING) != IDYES) AbortSetup();
 }
 
-bool Windows64() {
-    try {
-        return TOSInfo::IsWOW64();
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
 bool HasInternet() {
     const auto& check = Run().InternetCheck;
     return check ? check() : HasInternetConnection();
@@ -165,7 +157,7 @@ bool IsVersionAtLeast(std::wstring_view installed, std::wstring_view required) {
 
 void CheckRequirements() {
     RunState& run = Run();
-    if (run.Setup64Bit && !Windows64()) {
+    if (run.Setup64Bit && !IsWindows64()) {
         ShowWarning(Message(2));
         AbortSetup();
     }

@@ -67,6 +67,14 @@ WindowsInfo DetectWindows(bool setup64Bit) {
     return info;
 }
 
+bool IsWindows64() {
+    try {
+        return TOSInfo::IsWOW64();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 bool TOSInfo::IsWOW64() {
 #ifdef _WIN64
     // A 64-bit process runs on 64-bit Windows only; what callers ask is whether Windows is.

@@ -38,6 +38,10 @@ public:
     static bool IsWOW64();
 };
 
+// IsWOW64 for the decisions that cannot stop at a failing probe (platform fields, the
+// redirection switch): a failure counts as 32-bit Windows.
+bool IsWindows64();
+
 inline constexpr DWORD kAdministratorsGroup = 544;  // S-1-5-32-544
 inline constexpr DWORD kPowerUsersGroup = 547;      // S-1-5-32-547
 
