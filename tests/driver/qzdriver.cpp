@@ -10,6 +10,9 @@
 //                              so "--answer-once x=RETRY --answer x=IGNORE" retries once.
 //   --default-answer BUTTON    for boxes no rule answers. Without it, or when the box lacks
 //                              that button: Cancel if the box has one, else its default button.
+//   --open-file PATH           answer the system's open-file dialog (a "#32770" window with the
+//                              file name box cmb13/edt1) with PATH and OK; reported in a
+//                              FILEDIALOG line. Without it such a dialog is a box like others.
 //   --close-window             send WM_CLOSE once to every other top-level window of PROGRAM
 //                              once it has been visible and enabled, with no box open, for
 //                              the close delay (with a script: counted from the script's end)
@@ -232,6 +235,7 @@ struct Options {
     std::wstring cwd;
     std::vector<Rule> rules;
     std::wstring defaultAnswer;
+    std::wstring openFile;  // the answer to an open-file dialog
     bool closeWindows = false;
     DWORD closeDelayMs = 250;
     std::optional<ULONGLONG> timeoutMs;
@@ -391,6 +395,10 @@ std::optional<Options> ParseOptions(int argc, wchar_t** argv, std::wstring& erro
             auto v = value(L"--default-answer");
             if (!v) return std::nullopt;
             o.defaultAnswer = v;
+        } else if (a == L"--open-file") {
+            auto v = value(L"--open-file");
+            if (!v) return std::nullopt;
+            o.openFile = v;
         } else if (a == L"--close-window") {
             o.closeWindows = true;
         } else if (a == L"--close-delay") {
@@ -719,6 +727,17 @@ HWND FindDescendant(HWND parent, const wchar_t* className) {
 // A dialog with a tree of folders: the shell's folder browser, not a box.
 bool IsBrowser(HWND dialog) { return FindDescendant(dialog, WC_TREEVIEWW) != nullptr; }
 
+// The file name box of the system's open-file dialog: the combo box cmb13 (its edit inside),
+// or the edit box edt1 of the older layout; null for any other dialog.
+constexpr int kFileNameComboId = 0x47c, kFileNameEditId = 0x480;
+HWND FileNameBox(HWND dialog) {
+    if (HWND combo = GetDlgItem(dialog, kFileNameComboId)) {
+        HWND edit = FindWindowExW(combo, nullptr, L"Edit", nullptr);
+        return edit ? edit : combo;
+    }
+    return GetDlgItem(dialog, kFileNameEditId);
+}
+
 // The tree shows a selection: the program's preselection, made when the browser starts, is done.
 bool BrowserReady(HWND browser) {
     HWND tree = FindDescendant(browser, WC_TREEVIEWW);
@@ -810,6 +829,11 @@ public:
             if (!seen.isBox || seen.answered) continue;
             if (seen.isBrowser) {
                 AnswerBrowserByRules(hwnd, seen, now);
+                continue;
+            }
+            if (!options_.openFile.empty() && FileNameBox(hwnd)) {
+                seen.answered = true;
+                AnswerFileDialog(hwnd);
                 continue;
             }
             std::optional<std::wstring> icon = BoxIcon(hwnd);
@@ -904,6 +928,15 @@ private:
         Emit(fields);
         // Posted, not sent: the box's own message loop performs the click.
         if (pressed) PostMessageW(pressed->hwnd, BM_CLICK, 0, 0);
+    }
+
+    // The file name typed into the box, then OK, which the dialog's own loop performs.
+    void AnswerFileDialog(HWND dialog) {
+        HWND owner = GetWindow(dialog, GW_OWNER);
+        Emit({L"FILEDIALOG", WindowText(dialog), owner ? ClassName(owner) : L"", options_.openFile});
+        SendMessageTimeoutW(FileNameBox(dialog), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(options_.openFile.c_str()),
+                            SMTO_ABORTIFHUNG, 2000, nullptr);
+        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
     }
 
     // Only a rule answers a browser: the fallbacks are for boxes, and a script may want it open.

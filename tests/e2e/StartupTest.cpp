@@ -258,3 +258,36 @@ TEST_F(Startup, UnmetRequirementEndsTheRunWithCodeFiveUnlessSkipped) {
 }
 
 }  // namespace
+
+namespace {
+
+// A setup whose data lives in "data.zip" beside it: when the archive is missing, the user is
+// told and asked for it, and the command that unpacks it gets the file the user chose.
+TEST_F(Startup, MissingDataArchiveIsAskedForAndTheChosenOneUnpacked) {
+    // The shell's dialogs hang or crash the emulator now and then (as its folder browser does).
+    if (ProductEngine()) GTEST_SKIP() << "the open dialog under user-mode emulation";
+    const fs::path chosen = dir_ / "chosen data.zip", unpacked = dir_ / "unpacked.txt";
+    WriteBytes(chosen, "PK");
+    const fs::path setup = Build("[Commands]\r\n1=<SystemDir>\\cmd.exe*?/c echo x \"<CurrentDir>\\data.zip\" > " +
+                                 ToWinePath(unpacked) + "*?Hide*?Before Installation*?Yes*?Any*?No\r\n");
+    DriverOptions options;
+    options.openFile = ToWinePath(chosen);
+    options.answers = {{"Source file not found", "OK"}};
+    auto r = RunUnderDriver(setup.string(), {"/S"}, options);
+    EXPECT_EQ(r.exitCode, 0u) << r.rawOutput;
+    EXPECT_TRUE(r.boxes.empty()) << "silent: no warning, but the question: " << r.rawOutput;
+    EXPECT_EQ(r.fileDialogs.size(), 1u) << r.rawOutput;
+    EXPECT_NE(ReadBytes(unpacked).find("x \"" + ToWinePath(chosen) + "\""), std::string::npos) << ReadBytes(unpacked);
+
+    // Not answered (the driver cancels the dialog): the run ends quietly, nothing unpacked.
+    fs::remove(unpacked);
+    auto cancelled = RunUnderDriver(setup.string(), {}, DriverOptions{});
+    EXPECT_EQ(cancelled.exitCode, 0u) << cancelled.rawOutput;
+    ASSERT_GE(cancelled.boxes.size(), 1u) << cancelled.rawOutput;
+    EXPECT_EQ(cancelled.boxes[0].text, "Source file not found:\r\n" + ToWinePath(dir_) + "\\data.zip\r\n\r\n"
+                                       "Please specify the location of this file.");
+    EXPECT_FALSE(fs::exists(unpacked));
+    EXPECT_TRUE(SetupTempDirs().empty());
+}
+
+}  // namespace

@@ -413,6 +413,8 @@ DriverResult ParseDriverOutput(std::string_view output) {
             result.boxes.push_back({f[1], f[2], f[3], f[4], Owner(f[5], f[6]), {f.begin() + 8, f.end()}, f[7]});
         } else if (kind == "BROWSER" && f.size() == 7) {
             result.browsers.push_back({f[1], f[2], f[3], Owner(f[4], f[5]), f[6]});
+        } else if (kind == "FILEDIALOG" && f.size() == 4) {
+            result.fileDialogs.push_back(f[1]);
         } else if (kind == "FORM" && f.size() == 6) {
             Snap snap{f[1], f[2], f[3], ToInt(f[4]), ToInt(f[5]), {}};
             result.snaps.push_back(std::move(snap));
@@ -462,6 +464,10 @@ DriverResult RunUnderDriver(const std::string& program, const std::vector<std::s
     if (!options.defaultAnswer.empty()) {
         argv.push_back("--default-answer");
         argv.push_back(options.defaultAnswer);
+    }
+    if (!options.openFile.empty()) {
+        argv.push_back("--open-file");
+        argv.push_back(options.openFile);
     }
     if (options.closeWindow) argv.push_back("--close-window");
     for (const std::string& step : options.steps) {

@@ -82,6 +82,7 @@ struct Answer {
 struct DriverOptions {
     std::vector<Answer> answers;
     std::string defaultAnswer;  // empty: Cancel if present, else the default button
+    std::string openFile;       // a Windows path: the answer to an open-file dialog
     // WM_CLOSE to the program's other windows once visible (after the script, if there is one)
     bool closeWindow = false;
     std::vector<std::string> steps;  // the script, see above
@@ -164,6 +165,7 @@ struct DriverResult {
     std::vector<Box> boxes;
     std::vector<Window> windows;
     std::vector<Browser> browsers;
+    std::vector<std::string> fileDialogs;  // titles of the open-file dialogs answered (--open-file)
     std::vector<Snap> snaps;  // in the order taken
     int stepsDone = 0;        // the steps that took effect, counted from the first
     std::vector<StepFailure> stepFailures;
