@@ -6,6 +6,7 @@
 #include "config/Variables.h"
 #include "install/AddRemoveEntry.h"
 #include "install/Commands.h"
+#include "install/IniEntries.h"
 #include "install/InstallFiles.h"
 #include "install/InstallRecord.h"
 #include "platform/FsRedirection.h"
@@ -100,13 +101,13 @@ void RegistryPhase(const RunState& run) {
 }
 
 void IniPhase(const RunState& run) {
-    // WriteIniEntry for every entry of [INI] joins here. Then the updater's settings go
-    // through the same two actions.
     ShowInstallTask(LanguageText(L"Install", 5));
+    for (const std::wstring& key : run.SetupConfig.Keys(L"INI")) WriteIniEntry(run.SetupConfig.ReadString(L"INI", key));
+    // Then the updater's settings: its registry value (WriteRegistryEntry joins here), then its
+    // INI values.
     if (run.SetupConfig.ReadBool(L"Setup", L"AutoCheckUpdate", false)) {
-        [[maybe_unused]] const UpdaterSettingEntries updater = MakeUpdaterSettingEntries();
-        // WriteRegistryEntry(updater.registryEntry), then WriteIniEntry for each of
-        // updater.iniEntries, join here.
+        const UpdaterSettingEntries updater = MakeUpdaterSettingEntries();
+        for (const std::wstring& entry : updater.iniEntries) WriteIniEntry(entry);
     }
     ShowInstallFile(L"");
 }

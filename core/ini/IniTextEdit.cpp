@@ -1,0 +1,92 @@
+#include "core/ini/IniTextEdit.h"
+
+#include <optional>
+#include <vector>
+
+#include "core/ini/IniLines.h"
+#include "core/text/TextRules.h"
+
+namespace qz {
+namespace {
+
+// A line's text and its end ("\r\n", "\n", "\r" or none), cut by the rule IniLines numbers by.
+struct Line {
+    std::wstring_view text, end;
+};
+
+std::vector<Line> CutLines(std::wstring_view text) {
+    std::vector<Line> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t stop = text.find_first_of(L"\r\n", start);
+        if (stop == std::wstring_view::npos) {
+            lines.push_back({text.substr(start), {}});
+            break;
+        }
+        const size_t endLength = text[stop] == L'\r' && stop + 1 < text.size() && text[stop + 1] == L'\n' ? 2 : 1;
+        lines.push_back({text.substr(start, stop - start), text.substr(stop, endLength)});
+        start = stop + endLength;
+    }
+    return lines;
+}
+
+}  // namespace
+
+std::wstring SetIniValueInText(std::wstring_view text, std::wstring_view section, std::wstring_view key,
+                               std::wstring_view value) {
+    // Where the section starts, its last key and the key itself, by line number (1-based).
+    std::optional<int> sectionLine, lastKeyLine, keyLine;
+    std::wstring keyName;
+    bool inSection = false, firstOccurrence = false;
+    ForEachIniLine(text, [&](const IniLine& line) {
+        if (line.kind == IniLine::Kind::Section) {
+            inSection = SameText(line.name, section);
+            firstOccurrence = inSection && !sectionLine;
+            if (firstOccurrence) sectionLine = line.number;
+            return;
+        }
+        // The engine's document reads a repeated section's first occurrence only.
+        if (!inSection || !firstOccurrence) return;
+        lastKeyLine = line.number;
+        if (!keyLine && SameText(line.name, key)) {
+            keyLine = line.number;
+            keyName = std::wstring(line.name);
+        }
+    });
+
+    std::vector<Line> lines = CutLines(text);
+    std::wstring_view newline = L"\r\n";
+    for (const Line& line : lines)
+        if (!line.end.empty()) {
+            newline = line.end;
+            break;
+        }
+    std::wstring out;
+    out.reserve(text.size() + section.size() + key.size() + value.size() + 8);
+    const auto keyText = [&](std::wstring_view name) { return std::wstring(name) + L"=" + std::wstring(value); };
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const int number = static_cast<int>(i) + 1;
+        if (keyLine && number == *keyLine) {
+            out += keyText(keyName);
+        } else {
+            out += lines[i].text;
+        }
+        std::wstring_view end = lines[i].end;
+        if (!keyLine && sectionLine && number == lastKeyLine.value_or(*sectionLine)) {
+            out += end.empty() ? newline : end;
+            out += keyText(key);
+        }
+        out += end;
+    }
+    if (!sectionLine) {
+        if (!lines.empty() && !lines.back().end.empty() && !Trim(lines.back().text).empty()) out += newline;
+        if (!lines.empty() && lines.back().end.empty()) out += newline, out += newline;
+        out += L"[" + std::wstring(section) + L"]";
+        out += newline;
+        out += keyText(key);
+        out += newline;
+    }
+    return out;
+}
+
+}  // namespace qz

@@ -1,0 +1,16 @@
+// Setting one value in an INI text while keeping everything else: comments, blank lines, lines
+// before the first section, and the spelling and order of every other line. Sections and keys
+// are found as the engine's INI document finds them (IniLines, names without regard to case).
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace qz {
+
+// `text` with `key` of `section` set to `value`, in the section's first occurrence (the one the
+// document reads): the key's line replaced in place (its name as written), else a new line after
+// the section's last key, else the section added at the end. New lines end as the text's lines do (CR LF when it has none).
+std::wstring SetIniValueInText(std::wstring_view text, std::wstring_view section, std::wstring_view key,
+                               std::wstring_view value);
+
+}  // namespace qz

@@ -1,0 +1,50 @@
+// The actions after the files, in a silent installation built with qzbuild: what lands on the
+// machine and what the record tells the uninstaller.
+#include <gtest/gtest.h>
+
+#include "InstallSetups.h"
+
+namespace fs = std::filesystem;
+using namespace qz::e2e;
+using Strings = std::vector<std::string>;
+
+namespace {
+
+class InstallActions : public SetupRunTest {
+protected:
+    void SetUp() override {
+        SetupRunTest::SetUp();
+        app_ = dir_ / "app";
+    }
+    DriverResult Install(const fs::path& setup) {
+        auto r = RunUnderDriver(setup.string(), {"/S", "/D", WinPath(app_)});
+        EXPECT_FALSE(r.timedOut) << r.rawOutput;
+        EXPECT_TRUE(SetupTempDirs().empty());
+        return r;
+    }
+    std::string In(const std::string& name) const { return WinPath(app_ / name); }
+
+    fs::path app_;
+};
+
+// A new INI file is recorded whole; an edited one keeps its comments and is recorded by value.
+TEST_F(InstallActions, IniEntriesEditFilesAndAreRecorded) {
+    const fs::path existing = dir_ / "settings.ini";
+    WriteBytes(existing, "\xEF\xBB\xBF; kept\r\n[Main]\r\nColour=blue\r\n");
+    TestProject project{BasicConfig("Uninstall=1\r\n") + "[Files]\r\n0=<InstallDir>\\a.txt?files/a.txt?1?-1\r\n[INI]\r\n"
+                        "0=<InstallDir>\\app.ini*?Setup*?Folder*?<InstallDir>*?Yes*?Yes\r\n"
+                        "1=" + WinPath(existing) + "*?Main*?Size*?12*?No*?Yes\r\n"
+                        "2=" + WinPath(existing) + "*?Main*?colour*?red*?No*?Yes\r\n"};
+    project.files = {{"files/a.txt", "a"}};
+    auto r = Install(BuildTestSetup(project, dir_));
+    EXPECT_EQ(r.exitCode, 0u) << r.rawOutput;
+    EXPECT_TRUE(r.boxes.empty()) << r.rawOutput;
+    EXPECT_EQ(ReadBytes(app_ / "app.ini"), "[Setup]\r\nFolder=" + WinPath(app_) + "\r\n");
+    EXPECT_EQ(ReadBytes(existing), "\xEF\xBB\xBF; kept\r\n[Main]\r\nColour=blue\r\nSize=12\r\n");
+    const auto record = InstalledRecord(app_);
+    // The record is listed with the files; the INI phase comes after them.
+    EXPECT_EQ(RecordValues(record, "Files"), (Strings{In("a.txt"), In("Uninstall.ini"), In("app.ini")}));
+    EXPECT_EQ(RecordValues(record, "INIValues"), Strings{WinPath(existing) + "*?Main*?Size"});
+}
+
+}  // namespace

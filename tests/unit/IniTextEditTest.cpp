@@ -1,0 +1,42 @@
+#include "core/ini/IniTextEdit.h"
+
+#include <gtest/gtest.h>
+
+#include "core/ini/IniDocument.h"
+#include "core/text/TextCodec.h"
+
+namespace {
+
+TEST(IniTextEdit, SetsOneValueAndKeepsEverythingElse) {
+    struct Case {
+        const wchar_t *text, *section, *key, *value, *expected;
+    } cases[] = {
+        // Replaced in place, the file's spelling of the name kept; comments and blanks stay.
+        {L"; top\r\n[Setup]\r\n; about it\r\nAutoCheck = 0\r\n\r\n[Other]\r\nx=1\r\n", L"setup", L"AUTOCHECK", L"1",
+         L"; top\r\n[Setup]\r\n; about it\r\nAutoCheck=1\r\n\r\n[Other]\r\nx=1\r\n"},
+        // A new key goes after the section's last key, before its trailing comment and blank line.
+        {L"[Setup]\r\na=1\r\n; note\r\n\r\n[Other]\r\n", L"Setup", L"b", L"2",
+         L"[Setup]\r\na=1\r\nb=2\r\n; note\r\n\r\n[Other]\r\n"},
+        {L"[Setup]\n\n[Other]\n", L"Setup", L"b", L"", L"[Setup]\nb=\n\n[Other]\n"},
+        // A missing section goes at the end, after a blank line; lines end as the file's do.
+        {L"x=before any section\n[A]\na=1\n", L"B", L"k", L"v", L"x=before any section\n[A]\na=1\n\n[B]\nk=v\n"},
+        {L"[A]\na=1", L"B", L"k", L"v", L"[A]\na=1\n\n[B]\nk=v\n"},
+        {L"", L"Setup", L"k", L"v", L"[Setup]\r\nk=v\r\n"},
+        // A key before the first section is not the section's.
+        {L"k=0\r\n[S]\r\n", L"S", L"k", L"1", L"k=0\r\n[S]\r\nk=1\r\n"},
+        // A repeated section: only its first occurrence counts, as for the engine's reading.
+        {L"[S]\na=1\n[T]\n[S]\nk=old\n", L"S", L"k", L"new", L"[S]\na=1\nk=new\n[T]\n[S]\nk=old\n"},
+        {L"[S]\na=1\n[T]\n[S]\nb=1\n", L"S", L"c", L"3", L"[S]\na=1\nc=3\n[T]\n[S]\nb=1\n"},
+        // A section header without keys on the last line, without its line end.
+        {L"[S]", L"S", L"k", L"v", L"[S]\r\nk=v"},
+    };
+    for (const auto& c : cases) {
+        const std::wstring edited = qz::SetIniValueInText(c.text, c.section, c.key, c.value);
+        EXPECT_EQ(edited, c.expected) << qz::EncodeUtf8(c.text);
+        // The engine's own reading agrees.
+        EXPECT_EQ(qz::IniDocument::Parse(edited).ReadString(c.section, c.key, L"<none>"), c.value)
+            << qz::EncodeUtf8(edited);
+    }
+}
+
+}  // namespace

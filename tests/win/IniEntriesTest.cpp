@@ -1,0 +1,106 @@
+#include "install/IniEntries.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/ini/IniDocument.h"
+#include "core/text/TextCodec.h"
+#include "platform/FileIO.h"
+#include "run/RunState.h"
+#include "tests/fixtures/FixtureProcess.h"
+#include "tests/fixtures/StandInFields.h"
+#include "tests/fixtures/StandInPrompts.h"
+
+namespace qz {
+namespace {
+
+using fixtures::ScratchFolder;
+using Strings = std::vector<std::wstring>;
+
+// An installation with an uninstall record, into a scratch folder.
+class IniEntriesTest : public testing::Test {
+protected:
+    void SetUp() override {
+        qz::Run() = RunState();
+        RunState& run = qz::Run();
+        run.Fields = &fields;
+        run.Prompts = &prompts;
+        run.UninstallEnabled = true;
+        run.LanguageStrings = IniDocument::Parse(L"[Messages]\n19=Error writing INI value:<#>%s<#><#>Access is denied.\n");
+        fields.installDir = folder.Path().wstring();
+    }
+    void TearDown() override { qz::Run() = RunState(); }
+
+    std::wstring File(const wchar_t* name) const { return (folder.Path() / name).wstring(); }
+    static Strings Record(const wchar_t* section) {
+        Strings values;
+        const IniDocument& record = qz::Run().InstallRecord.Document;
+        for (const std::wstring& key : record.Keys(section)) values.push_back(record.ReadString(section, key));
+        return values;
+    }
+
+    testing_support::StandInFields fields;
+    testing_support::StandInPrompts prompts;
+    ScratchFolder folder{L"qzini-"};
+};
+
+TEST_F(IniEntriesTest, ANewFileIsCreatedInAnsiAndRecordedWhole) {
+    WriteIniEntry(L"<InstallDir>\\app.ini*?Setup*?AutoCheckUpdate*?1*?Yes*?Yes");
+    EXPECT_EQ(ReadWholeFile(File(L"app.ini")), "[Setup]\r\nAutoCheckUpdate=1\r\n");
+    EXPECT_EQ(Record(L"Files"), Strings{File(L"app.ini")});
+    EXPECT_TRUE(Record(L"INIValues").empty());
+}
+
+// An author's or user's file keeps its byte-order mark, comments, blank lines and the lines the
+// edit does not touch; the change is recorded as a value.
+TEST_F(IniEntriesTest, AnExistingFileKeepsWhatTheEditDoesNotChange) {
+    const std::wstring before = L"; Settings of the app\r\n\r\n[Setup]\r\n; chosen by the user\r\nTheme = dark\r\n"
+                                L"AutoCheckUpdate=0\r\n\r\n[Paths]\r\nData=C:\\Data\r\n";
+    ASSERT_TRUE(WriteWholeFile(File(L"app.ini"), EncodeText(before, TextEncoding::Utf8Bom)));
+    struct Case {
+        const wchar_t* entry;
+        std::wstring after;  // empty: as before
+        Strings recorded;    // the record so far
+    } cases[] = {
+        {L"<InstallDir>\\app.ini*?setup*?AUTOCHECKUPDATE*?1*?No*?Yes", before, {}},  // present, not overwritten
+        {L"<InstallDir>\\app.ini*?Setup*?Language*?de*?No*?no", 
+         L"; Settings of the app\r\n\r\n[Setup]\r\n; chosen by the user\r\nTheme = dark\r\nAutoCheckUpdate=0\r\nLanguage=de\r\n"
+         L"\r\n[Paths]\r\nData=C:\\Data\r\n", {}},
+        {L"<InstallDir>\\app.ini*?Setup*?autocheckupdate*?1*?yes*?yes",
+         L"; Settings of the app\r\n\r\n[Setup]\r\n; chosen by the user\r\nTheme = dark\r\nAutoCheckUpdate=1\r\nLanguage=de\r\n"
+         L"\r\n[Paths]\r\nData=C:\\Data\r\n", {File(L"app.ini") + L"*?Setup*?autocheckupdate"}},
+        {L"<InstallDir>\\app.ini*?Setup*?Theme*?light*?Yes*?", L"", {File(L"app.ini") + L"*?Setup*?autocheckupdate"}},  // five fields: passed over
+    };
+    std::wstring expected = before;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(EncodeUtf8(c.entry));
+        WriteIniEntry(c.entry);
+        if (!c.after.empty()) expected = c.after;
+        EXPECT_EQ(ReadWholeFile(File(L"app.ini")), EncodeText(expected, TextEncoding::Utf8Bom));
+        EXPECT_EQ(Record(L"INIValues"), c.recorded);
+    }
+    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_FALSE(FileExists(File(L"app.ini.qztmp")));
+}
+
+TEST_F(IniEntriesTest, AFileThatCannotBeWrittenStaysAsItWasAndIsReported) {
+    ASSERT_TRUE(WriteWholeFile(File(L"locked.ini"), "[Setup]\r\nA=1\r\n"));
+    ASSERT_TRUE(SetFileAttributesW(File(L"locked.ini").c_str(), FILE_ATTRIBUTE_READONLY));
+    WriteIniEntry(L"<InstallDir>\\locked.ini*?Setup*?A*?2*?Yes*?Yes");
+    WriteIniEntry(L"<InstallDir>\\no such folder\\new.ini*?Setup*?A*?2*?Yes*?Yes");
+    SetFileAttributesW(File(L"locked.ini").c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(ReadWholeFile(File(L"locked.ini")), "[Setup]\r\nA=1\r\n");
+    ASSERT_EQ(prompts.messages.size(), 2u);
+    EXPECT_EQ(prompts.messages[0].text, L"Error writing INI value:\r\n" + File(L"locked.ini") + L"\r\nA\r\n\r\nAccess is denied.");
+    EXPECT_EQ(prompts.messages[0].caption, L"Setup");
+    EXPECT_TRUE(prompts.messages[0].flags & MB_ICONERROR);
+    EXPECT_TRUE(qz::Run().ErrorsOccurred);
+    EXPECT_TRUE(Record(L"INIValues").empty());
+    EXPECT_TRUE(Record(L"Files").empty());
+    EXPECT_EQ(qz::Run().Log.Lines().size(), 2u);
+}
+
+}  // namespace
+}  // namespace qz
