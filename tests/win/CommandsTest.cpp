@@ -12,8 +12,7 @@
 #include "run/RunEnd.h"
 #include "run/RunState.h"
 #include "tests/fixtures/ProgramProbe.h"
-#include "tests/fixtures/StandInFields.h"
-#include "tests/fixtures/StandInPrompts.h"
+#include "tests/fixtures/StandInRunTest.h"
 
 namespace qz {
 namespace {
@@ -26,19 +25,15 @@ std::string Narrow(const std::wstring& text) { return EncodeUtf8(text); }
 
 // A run whose SetupTempDir is a scratch folder, with stand-in fields and boxes, and COM as the
 // program entry has it.
-class CommandsTest : public testing::Test {
+class CommandsTest : public testing_support::StandInRunTest<> {
 protected:
     void SetUp() override {
-        qz::Run() = RunState();
-        qz::Run().Fields = &fields;
-        qz::Run().Prompts = &prompts;
+        StandInRunTest::SetUp();
         qz::Run().SetupTempDir = temp.Path().wstring();
         qz::Run().ExePath = (temp.Path() / L"setup.exe").wstring();
         qz::Run().LanguageStrings =
             IniDocument::Parse(L"[Messages]\n26=Source file not found:<#>%s<#><#>Please specify the location of this file.\n");
     }
-    void TearDown() override { qz::Run() = RunState(); }
-
     static void Configure(const std::wstring& commands) {
         qz::Run().SetupConfig = IniDocument::Parse(L"[Setup]\nAppName=App\n[Commands]\n" + commands);
     }
@@ -55,8 +50,6 @@ protected:
         return out;
     }
 
-    testing_support::StandInFields fields;
-    testing_support::StandInPrompts prompts;
     ComApartment com;
     ScratchFolder temp{L"qzcommands-"};
 };

@@ -10,8 +10,7 @@
 #include "platform/FileIO.h"
 #include "run/RunState.h"
 #include "tests/fixtures/FixtureProcess.h"
-#include "tests/fixtures/StandInFields.h"
-#include "tests/fixtures/StandInPrompts.h"
+#include "tests/fixtures/StandInRunTest.h"
 
 namespace qz {
 namespace {
@@ -20,19 +19,15 @@ using fixtures::ScratchFolder;
 using Strings = std::vector<std::wstring>;
 
 // An installation with an uninstall record, into a scratch folder.
-class IniEntriesTest : public testing::Test {
+class IniEntriesTest : public testing_support::StandInRunTest<> {
 protected:
     void SetUp() override {
-        qz::Run() = RunState();
+        StandInRunTest::SetUp();
         RunState& run = qz::Run();
-        run.Fields = &fields;
-        run.Prompts = &prompts;
         run.UninstallEnabled = true;
         run.LanguageStrings = IniDocument::Parse(L"[Messages]\n19=Error writing INI value:<#>%s<#><#>Access is denied.\n");
         fields.installDir = folder.Path().wstring();
     }
-    void TearDown() override { qz::Run() = RunState(); }
-
     std::wstring File(const wchar_t* name) const { return (folder.Path() / name).wstring(); }
     static Strings Record(const wchar_t* section) {
         Strings values;
@@ -41,8 +36,6 @@ protected:
         return values;
     }
 
-    testing_support::StandInFields fields;
-    testing_support::StandInPrompts prompts;
     ScratchFolder folder{L"qzini-"};
 };
 

@@ -14,8 +14,8 @@
 #include "run/RunEnd.h"
 #include "run/RunState.h"
 #include "tests/fixtures/FixtureProcess.h"
-#include "tests/fixtures/StandInFields.h"
 #include "tests/fixtures/StandInPrompts.h"
+#include "tests/fixtures/StandInRunTest.h"
 
 namespace qz {
 namespace {
@@ -54,13 +54,11 @@ private:
 
 // A 32-bit setup on "Windows 7" run by an administrator, with the English messages, no pause
 // between cycles and an internet connection that the test decides.
-class RequirementsTest : public testing::Test {
+class RequirementsTest : public testing_support::StandInRunTest<ScriptedPrompts> {
 protected:
     void SetUp() override {
-        qz::Run() = RunState();
+        StandInRunTest::SetUp();
         RunState& run = qz::Run();
-        run.Fields = &fields;
-        run.Prompts = &prompts;
         run.Look.caption = L"Test Setup";
         run.WindowsName = L"Windows 7";
         run.IsAdmin = true;
@@ -68,8 +66,6 @@ protected:
         run.InternetCheck = [this] { return internet; };
         run.LanguageStrings = IniDocument::Parse(kMessages);
     }
-    void TearDown() override { qz::Run() = RunState(); }
-
     static void Configure(const std::wstring& keys) {
         qz::Run().SetupConfig = IniDocument::Parse(L"[Setup]\nAppName=App\n" + keys);
     }
@@ -95,8 +91,6 @@ protected:
     }
 
     bool internet = true;
-    testing_support::StandInFields fields;
-    ScriptedPrompts prompts;
     ComApartment com;
 };
 
