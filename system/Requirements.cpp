@@ -84,9 +84,10 @@ std::wstring LevelNamed(std::span<const std::wstring_view> names, int level) {
 }
 
 // One cycle of the repeated checks; false when an installer ran or the user chose Retry, so
-// that everything is checked again.
-bool RuntimeCyclePasses() {
-    std::this_thread::sleep_for(Run().CheckCycleDelay);
+// that everything is checked again. A repeated cycle first gives the installer or the closed
+// application a moment to settle; the first one does not wait, so that no setup starts slower.
+bool RuntimeCyclePasses(bool repeated) {
+    if (repeated) std::this_thread::sleep_for(Run().CheckCycleDelay);
     ProcessMessages();
     if (Flag(L"CloseApp", false) && IsProcessRunning(ExpandVariables(Text(L"CloseAppFile")))) {
         if (Run().SilentMode) AbortSetup();
@@ -169,7 +170,7 @@ void CheckRequirements() {
     if (Flag(L"Internet", false) && !HasInternet()) StopOrAsk(5, L"");
     for (const std::wstring& key : Config().Keys(L"Prerequisites"))
         CheckPrerequisite(Config().ReadString(L"Prerequisites", key));
-    while (!RuntimeCyclePasses()) {
+    for (bool repeated = false; !RuntimeCyclePasses(repeated); repeated = true) {
     }
 }
 
