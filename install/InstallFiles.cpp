@@ -11,6 +11,7 @@
 #include "config/Variables.h"
 #include "core/lists/FileEntry.h"
 #include "core/text/TextRules.h"
+#include "core/variables/VariableText.h"
 #include "core/zip/FileArchiveDecoder.h"
 #include "install/FileProgress.h"
 #include "install/InstallRecord.h"
@@ -67,11 +68,6 @@ int AskAbortRetryIgnore(const std::wstring& text) {
 bool IsLibrary(const std::wstring& path) {
     const std::wstring upper = UpperCase(path);
     return upper.ends_with(L".DLL") || upper.ends_with(L".OCX");
-}
-
-std::wstring ParentFolder(const std::wstring& path) {
-    const size_t p = path.rfind(L'\\');
-    return p == std::wstring::npos ? std::wstring() : path.substr(0, p);
 }
 
 // A file being written that is deleted again unless it was completed.
@@ -176,7 +172,7 @@ bool FilePhase::CreateFolders(const Entry& entry) {
     RunState& run = Run();
     // A folder that exists has all its parents: the usual case needs one look, or none when
     // the file goes where the one before went.
-    const std::wstring parent = ParentFolder(entry.destination);
+    const std::wstring parent = ParentFolderOf(entry.destination);
     if (parent.empty() || parent == knownFolder_) return true;
     if (DirectoryExists(parent)) {
         knownFolder_ = parent;

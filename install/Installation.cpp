@@ -9,6 +9,7 @@
 #include "install/IniEntries.h"
 #include "install/InstallFiles.h"
 #include "install/InstallRecord.h"
+#include "install/Shortcuts.h"
 #include "platform/FsRedirection.h"
 #include "run/InstallProgress.h"
 #include "run/MessagePump.h"
@@ -75,10 +76,10 @@ void PrepareInstallation(RunState& run) {
     WriteRecordHeader();
 }
 
-void ShortcutPhase() {
-    // CreateShortcutEntry for every entry of [Shortcuts] joins here (the additional-tasks
-    // choices are applied inside it).
+void ShortcutPhase(const RunState& run) {
     ShowInstallTask(LanguageText(L"Install", 3));
+    for (const std::wstring& key : run.SetupConfig.Keys(L"Shortcuts"))
+        CreateShortcutEntry(run.SetupConfig.ReadString(L"Shortcuts", key));
     ShowInstallFile(L"");
 }
 
@@ -139,7 +140,7 @@ bool RunPhases(RunState& run) {
     // A new installation lists its own record; an update's record lists it already.
     if (run.UninstallEnabled && run.Fields->InstallDirEnabled())
         AddToInstallRecord(L"Files", run.Fields->InstallDir() + L"\\Uninstall.ini");
-    ShortcutPhase();
+    ShortcutPhase(run);
     AssociationPhase();
     RegistryPhase(run);
     IniPhase(run);

@@ -47,4 +47,31 @@ TEST_F(InstallActions, IniEntriesEditFilesAndAreRecorded) {
     EXPECT_EQ(RecordValues(record, "INIValues"), Strings{WinPath(existing) + "*?Main*?Size"});
 }
 
+// A silent run makes the links the entries name (its task boxes are ticked as at start-up),
+// with the folders they need, and records folders and links in the order they were made.
+TEST_F(InstallActions, ShortcutsAreMadeWithTheirFoldersAndRecorded) {
+    const std::string group = WineVariable("ProgramData") + "\\Microsoft\\Windows\\Start Menu\\Programs\\QzLinks Test";
+    const std::string desktop = WineVariable("USERPROFILE") + "\\Desktop\\QzLinks Test.lnk";
+    fs::remove_all(ToUnixPath(group));
+    TestProject project{BasicConfig("Uninstall=1\r\nProgramGroup=QzLinks Test\r\n") +
+                        "[Files]\r\n0=<InstallDir>\\a.txt?files/a.txt?1?-1\r\n[Shortcuts]\r\n"
+                        "0=<ProgramGroup>\\Tools\\App.lnk*?<InstallDir>\\a.txt*?The app*?*?*?*?0*?Normal\r\n"
+                        "1=<Desktop>\\QzLinks Test.lnk*?<InstallDir>\\a.txt*?*?/x*?<InstallDir>*?*?0*?Maximized\r\n"
+                        // Seven fields: passed over.
+                        "2=<InstallDir>\\none.lnk*?<InstallDir>\\a.txt*?*?*?*?*?0*?\r\n"};
+    project.files = {{"files/a.txt", "a"}};
+    auto r = Install(BuildTestSetup(project, dir_));
+    EXPECT_EQ(r.exitCode, 0u) << r.rawOutput;
+    EXPECT_TRUE(r.boxes.empty()) << r.rawOutput;
+    EXPECT_TRUE(fs::exists(ToUnixPath(group + "\\Tools\\App.lnk")));
+    EXPECT_TRUE(fs::exists(ToUnixPath(desktop)));
+    EXPECT_FALSE(fs::exists(app_ / "none.lnk"));
+    const auto record = InstalledRecord(app_);
+    EXPECT_EQ(RecordValues(record, "Folders"), (Strings{WinPath(app_), group, group + "\\Tools"}));
+    EXPECT_EQ(RecordValues(record, "Files"),
+              (Strings{In("a.txt"), In("Uninstall.ini"), group + "\\Tools\\App.lnk", desktop}));
+    fs::remove_all(ToUnixPath(group));
+    fs::remove(ToUnixPath(desktop));
+}
+
 }  // namespace

@@ -341,6 +341,7 @@ TEST_F(InstallFiles, DemoProductInstallsSilently) {
     options.engine = SetupExe().wstring();
     ASSERT_TRUE(qz::build::BuildSetup(*project, options, diagnostics));
 
+    ForgetDemoPlaces();
     auto r = Install(dir_ / "demo.exe");
     EXPECT_EQ(r.exitCode, 0u) << r.rawOutput;
     EXPECT_TRUE(r.boxes.empty()) << r.rawOutput;
@@ -352,14 +353,14 @@ TEST_F(InstallFiles, DemoProductInstallsSilently) {
     const auto record = InstalledRecord(app_);
     EXPECT_EQ(RecordValues(record, "Files"),
               (Strings{In("readme.txt"), In("notes.txt"), In("Docs\\manual.txt"), In("Docs\\license.txt"),
-                       In("Uninstall.ini")}));
-    EXPECT_EQ(RecordValues(record, "Folders"), (Strings{WinPath(app_), In("Docs")}));
+                       In("Uninstall.ini"), DemoProgramGroup() + "\\Demo Notes.lnk",
+                       DemoProgramGroup() + "\\Demo Notes Manual.lnk", DemoDesktopLink()}));
+    EXPECT_EQ(RecordValues(record, "Folders"), (Strings{WinPath(app_), In("Docs"), DemoProgramGroup()}));
     EXPECT_EQ(qz::EncodeUtf8(record.ReadString(L"General", L"AppName")), "Demo Notes");
     EXPECT_EQ(qz::EncodeUtf8(record.ReadString(L"General", L"InstallDir")), WinPath(app_));
     EXPECT_EQ(qz::EncodeUtf8(record.ReadString(L"General", L"MainExecutable")), In("notes.txt"));
     // The program group of a silent run is the configured one, in the common Programs menu.
-    EXPECT_EQ(qz::EncodeUtf8(record.ReadString(L"General", L"ProgramGroupDir")),
-              WineVariable("ProgramData") + "\\Microsoft\\Windows\\Start Menu\\Programs\\Demo Notes");
+    EXPECT_EQ(qz::EncodeUtf8(record.ReadString(L"General", L"ProgramGroupDir")), DemoProgramGroup());
     EXPECT_EQ(RecordValues(record, "RegistryKeys"),
               Strings{"DHKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
                       "{043E7A2B-5A0B-4F66-A348-82D04217251B}"});

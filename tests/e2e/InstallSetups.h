@@ -66,6 +66,18 @@ inline std::filesystem::path ComposeSetup(const std::filesystem::path& path, con
     return path;
 }
 
+// What the demo product makes outside its folder, in the prefix the tests share. A test that
+// installs the demo removes it first, so that its run makes and records all of it anew.
+inline std::string DemoProgramGroup() {
+    return WineVariable("ProgramData") + "\\Microsoft\\Windows\\Start Menu\\Programs\\Demo Notes";
+}
+inline std::string DemoDesktopLink() { return WineVariable("USERPROFILE") + "\\Desktop\\Demo Notes.lnk"; }
+inline void ForgetDemoPlaces() {
+    std::error_code ignored;
+    std::filesystem::remove_all(ToUnixPath(DemoProgramGroup()), ignored);
+    std::filesystem::remove(ToUnixPath(DemoDesktopLink()), ignored);
+}
+
 // The record "Uninstall.ini" of an installation folder; empty when there is none.
 inline IniDocument InstalledRecord(const std::filesystem::path& folder) {
     return LoadIniFile((folder / "Uninstall.ini").wstring(), TextEncoding::Utf8);

@@ -38,25 +38,28 @@ protected:
     }
 
     // Through every page of the demo into `folder`, as a user who types a name, keeps the
-    // rest and unticks the readme at the end.
-    static Strings ThroughTheDemo(const fs::path& folder) {
-        return {"wait",
-                Step("click", id::kNext),                // language
-                Step("click", id::kNext),                // welcome
-                Step("check", id::kLicenseAccepted),     // licence
-                Step("click", id::kNext),
-                Step("click", id::kNext),                // readme
-                Step("type", id::kUserName, "Ann Example"),
-                Step("click", id::kNext),                // user information
-                Step("type", id::kFolder, WinPath(folder)),
-                Step("click", id::kNext),                // folder
-                Step("click", id::kNext),                // tasks
-                "snap ready",
-                Step("click", id::kNext),                // ready: install
-                Step("wait-text", id::kNext, "&Finish"),
-                "snap finish",
-                Step("uncheck", id::kViewReadme),
-                Step("click", id::kNext)};
+    // rest (but for the `taskSteps` on the tasks page) and unticks the readme at the end.
+    static Strings ThroughTheDemo(const fs::path& folder, const Strings& taskSteps = {}) {
+        Strings steps{"wait",
+            Step("click", id::kNext),                // language
+            Step("click", id::kNext),                // welcome
+            Step("check", id::kLicenseAccepted),     // licence
+            Step("click", id::kNext),
+            Step("click", id::kNext),                // readme
+            Step("type", id::kUserName, "Ann Example"),
+            Step("click", id::kNext),                // user information
+            Step("type", id::kFolder, WinPath(folder)),
+            Step("click", id::kNext)};               // folder
+        steps.insert(steps.end(), taskSteps.begin(), taskSteps.end());
+        steps.insert(steps.end(), {
+            Step("click", id::kNext),                // tasks
+            "snap ready",
+            Step("click", id::kNext),                // ready: install
+            Step("wait-text", id::kNext, "&Finish"),
+            "snap finish",
+            Step("uncheck", id::kViewReadme),
+            Step("click", id::kNext)});
+        return steps;
     }
 };
 
@@ -66,6 +69,7 @@ TEST_F(WizardFlow, InstallingThroughTheWizardLeavesWhatTheSilentRunLeaves) {
     DriverOptions options;
     options.steps = ThroughTheDemo(wizardApp);
     options.timeoutSeconds = 60;
+    ForgetDemoPlaces();
     auto r = RunUnderDriver(setup.string(), {}, options);
     ASSERT_TRUE(r.stepFailures.empty()) << r.rawOutput;
     EXPECT_EQ(r.exitCode, 0u) << r.rawOutput;
@@ -81,6 +85,7 @@ TEST_F(WizardFlow, InstallingThroughTheWizardLeavesWhatTheSilentRunLeaves) {
     ASSERT_NE(finished, nullptr);
     EXPECT_NE(finished->text.find("Click Finish to exit Setup."), std::string::npos) << finished->text;
 
+    ForgetDemoPlaces();
     auto silent = RunUnderDriver(setup.string(), {"/S", "/D", WinPath(silentApp)});
     ASSERT_EQ(silent.exitCode, 0u) << silent.rawOutput;
     for (const char* name : {"readme.txt", "notes.txt", "Docs/manual.txt", "Docs/license.txt"})
@@ -99,6 +104,25 @@ TEST_F(WizardFlow, InstallingThroughTheWizardLeavesWhatTheSilentRunLeaves) {
         EXPECT_EQ(relative({qz::EncodeUtf8(wizardRecord.ReadString(L"General", key))}, wizardApp),
                   relative({qz::EncodeUtf8(silentRecord.ReadString(L"General", key))}, silentApp));
     EXPECT_EQ(RecordValues(wizardRecord, "RegistryKeys"), RecordValues(silentRecord, "RegistryKeys"));
+}
+
+// The tasks the user unticks are not done: no desktop link and no association; the Start-menu
+// links still are.
+TEST_F(WizardFlow, UntickedTasksAreLeftOut) {
+    const fs::path setup = BuildDemo();
+    const fs::path app = dir_ / "app";
+    DriverOptions options;
+    options.steps = ThroughTheDemo(app, {Step("uncheck", id::kDesktop), Step("uncheck", id::kAssociate)});
+    options.timeoutSeconds = 60;
+    ForgetDemoPlaces();
+    auto r = RunUnderDriver(setup.string(), {}, options);
+    ASSERT_TRUE(r.stepFailures.empty()) << r.rawOutput;
+    EXPECT_EQ(r.exitCode, 0u) << r.rawOutput;
+    EXPECT_FALSE(fs::exists(ToUnixPath(DemoDesktopLink())));
+    EXPECT_TRUE(fs::exists(ToUnixPath(DemoProgramGroup() + "\\Demo Notes.lnk")));
+    const auto record = InstalledRecord(app);
+    for (const std::string& file : RecordValues(record, "Files")) EXPECT_EQ(file.find("Desktop"), std::string::npos);
+    for (const std::string& key : RecordValues(record, "RegistryKeys")) EXPECT_EQ(key.find("dnote"), std::string::npos);
 }
 
 TEST_F(WizardFlow, CancelOnAPageBeforeTheInstallationEndsCleanly) {
