@@ -49,9 +49,9 @@ sed 's/\r$//; s/^/     /' "$temp_unix/QZSETUPLOG.TXT"
 install_dir="$QZENV_WINEPREFIX/drive_c/Program Files (x86)/Demo Notes"
 echo "   installed into C:\\Program Files (x86)\\Demo Notes:"
 (cd "$install_dir" 2>/dev/null && find . -type f | sort | sed 's|^\./|     |')
-echo "   install record (Uninstall.ini), [General] and [Files]:"
+echo "   install record (Uninstall.ini) but for its texts:"
 sed 's/\r$//' "$install_dir/Uninstall.ini" 2>/dev/null |
-    awk '/^\[/ { show = ($0 == "[General]" || $0 == "[Files]" || $0 == "[Folders]") } show { print "     " $0 }'
+    awk '/^\[/ { show = ($0 != "[Messages]" && $0 != "[Updater]") } show && NF { print "     " $0 }'
 guid=$(sed -n 's/^GUID=\(.*\)\r\?$/\1/p' "$root/examples/demo/qzsetup.ini" | tr -d '\r')
 echo "   Add/Remove Programs entry (32-bit view):"
 "$QZ_WINE_LOADER" reg query "HKLM\\Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$guid" \

@@ -2,13 +2,18 @@
 
 #include <windows.h>
 
+#include <string>
+#include <vector>
+
 #include "config/Language.h"
 #include "config/Variables.h"
 #include "install/AddRemoveEntry.h"
 #include "install/Commands.h"
+#include "install/EnvironmentEntries.h"
 #include "install/IniEntries.h"
 #include "install/InstallFiles.h"
 #include "install/InstallRecord.h"
+#include "install/Registrations.h"
 #include "install/Shortcuts.h"
 #include "platform/FsRedirection.h"
 #include "run/InstallProgress.h"
@@ -114,18 +119,19 @@ void IniPhase(const RunState& run) {
 }
 
 void EnvironmentPhase(const RunState& run) {
-    // SetEnvironmentEntry for every entry of [Environments] joins here; then running programs
-    // are told.
     ShowInstallTask(LanguageText(L"Install", 4));
-    if (!run.SetupConfig.Keys(L"Environments").empty()) BroadcastEnvironmentChange();
+    const std::vector<std::wstring> keys = run.SetupConfig.Keys(L"Environments");
+    for (const std::wstring& key : keys) SetEnvironmentEntry(run.SetupConfig.ReadString(L"Environments", key));
+    // Running programs are told once, after the last entry.
+    if (!keys.empty()) BroadcastEnvironmentChange();
     ShowInstallFile(L"");
 }
 
-void RegistrationAndCommandPhase() {
-    // ProcessOtherEntry for every entry of [Others] joins here (the file phase has blanked the
-    // entries of files it did not install).
+void RegistrationAndCommandPhase(const RunState& run) {
     ShowInstallTask(LanguageText(L"Install", 10));
     ProcessMessages();
+    // The file phase has blanked the entries of files it did not install.
+    for (const std::wstring& key : run.SetupConfig.Keys(L"Others")) ProcessOtherEntry(run.SetupConfig.ReadString(L"Others", key));
     ShowInstallFile(L"");
     RunCommands(CommandTiming::AfterInstallation);
 }
@@ -145,7 +151,7 @@ bool RunPhases(RunState& run) {
     RegistryPhase(run);
     IniPhase(run);
     EnvironmentPhase(run);
-    RegistrationAndCommandPhase();
+    RegistrationAndCommandPhase(run);
     return true;
 }
 

@@ -85,16 +85,19 @@ std::optional<RegistryValue> RegistryKey::ReadValue(const std::wstring& name) co
     }
 }
 
-namespace {
-
-// The text of a string or expandable-string value; stored strings normally end with their
-// terminator, and the text ends at the first one.
-std::optional<std::wstring> TextOf(const std::optional<RegistryValue>& value) {
-    if (!value || (value->type != REG_SZ && value->type != REG_EXPAND_SZ)) return std::nullopt;
-    std::wstring text(value->data.size() / sizeof(wchar_t), L'\0');
-    if (!text.empty()) std::memcpy(text.data(), value->data.data(), text.size() * sizeof(wchar_t));
+std::optional<std::wstring> StringText(const RegistryValue& value) {
+    if (value.type != REG_SZ && value.type != REG_EXPAND_SZ) return std::nullopt;
+    // Stored strings normally end with their terminator, and the text ends at the first one.
+    std::wstring text(value.data.size() / sizeof(wchar_t), L'\0');
+    if (!text.empty()) std::memcpy(text.data(), value.data.data(), text.size() * sizeof(wchar_t));
     if (auto end = text.find(L'\0'); end != std::wstring::npos) text.resize(end);
     return text;
+}
+
+namespace {
+
+std::optional<std::wstring> TextOf(const std::optional<RegistryValue>& value) {
+    return value ? StringText(*value) : std::nullopt;
 }
 
 }  // namespace

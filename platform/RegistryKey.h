@@ -20,6 +20,10 @@ struct RegistryValue {
     std::vector<uint8_t> data;
 };
 
+// The text of a string or expandable-string value, up to its first terminator; nullopt for a
+// value of another type.
+std::optional<std::wstring> StringText(const RegistryValue& value);
+
 class RegistryKey {
 public:
     RegistryKey() = default;

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "InstalledFonts.h"
 #include "LanguageRunTest.h"
 #include "LanguageTestFont.h"
 #include "config/Language.h"
@@ -13,22 +14,7 @@
 
 namespace {
 
-int CALLBACK CountFace(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM counter) {
-    ++*reinterpret_cast<int*>(counter);
-    return 1;
-}
-
-// Whether GDI knows a font family of this name.
-bool FaceInstalled(const std::wstring& face) {
-    HDC dc = GetDC(nullptr);
-    LOGFONTW query{};
-    query.lfCharSet = DEFAULT_CHARSET;
-    wcsncpy(query.lfFaceName, face.c_str(), LF_FACESIZE - 1);
-    int found = 0;
-    EnumFontFamiliesExW(dc, &query, &CountFace, reinterpret_cast<LPARAM>(&found), 0);
-    ReleaseDC(nullptr, dc);
-    return found > 0;
-}
+using qz::testing_support::FaceInstalled;
 
 class LanguageFont : public qz::testing_support::LanguageRunTest {
 protected:

@@ -1,0 +1,100 @@
+#include "install/EnvironmentEntries.h"
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "config/Variables.h"
+#include "core/lists/EntryList.h"
+#include "core/text/TextRules.h"
+#include "install/InstallRecord.h"
+#include "platform/RegistryKey.h"
+#include "run/MessagePump.h"
+#include "run/RunState.h"
+#include "run/UserPrompts.h"
+
+namespace qz {
+namespace {
+
+enum class Operation { Remove, Append, Prepend, Overwrite, Unknown };
+
+Operation OperationNamed(const std::wstring& word) {
+    const std::wstring upper = UpperCase(word);
+    if (upper == L"REMOVE") return Operation::Remove;
+    if (upper == L"APPEND") return Operation::Append;
+    if (upper == L"PREPEND") return Operation::Prepend;
+    if (upper == L"OVERWRITE") return Operation::Overwrite;
+    return Operation::Unknown;
+}
+
+// Applies `operation` to the value `name` of `key`, recording the change when `record`. False
+// when the value could not be read as text, written or deleted.
+bool ApplyOperation(RegistryKey& key, const std::wstring& name, Operation operation, const std::wstring& text,
+                    bool record) {
+    const std::optional<RegistryValue> stored = key.ReadValue(name);
+    if (!stored && key.LastError() != ERROR_FILE_NOT_FOUND) return false;
+    if (operation == Operation::Remove) return !stored || key.DeleteValue(name);
+    if (operation == Operation::Unknown) return true;
+
+    std::wstring value = text;
+    DWORD type = REG_SZ;
+    std::wstring change = L"D" + name;
+    // APPEND and PREPEND to a missing value create it, as OVERWRITE does.
+    if (stored) {
+        const std::optional<std::wstring> old = StringText(*stored);
+        if (!old) return false;
+        type = stored->type;  // an expandable value stays expandable
+        if (operation == Operation::Append) {
+            value = *old + L";" + text;
+            change = L"U" + name + L"*?" + text;
+        } else if (operation == Operation::Prepend) {
+            value = text + L";" + *old;
+            change = L"U" + name + L"*?" + text;
+        } else {
+            change = L"W" + name + L"*?" + *old;
+        }
+    }
+    if (!key.WriteString(name, value, type)) return false;
+    if (record) AddToInstallRecord(L"Environment", change);
+    return true;
+}
+
+// The machine's variables for an administrator, else the user's; opened, never created.
+bool OpenEnvironmentKey(RegistryKey& key) {
+    const RunState& run = Run();
+    // Named explicitly, so that the 64-bit twin opens the key the 32-bit engine would.
+    const REGSAM access = KEY_ALL_ACCESS | (run.Setup64Bit ? KEY_WOW64_64KEY : KEY_WOW64_32KEY);
+    if (run.IsAdmin)
+        return key.Open(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment", access);
+    return key.Open(HKEY_CURRENT_USER, L"Environment", access);
+}
+
+void ReportFailure(const std::wstring& name) {
+    RunState& run = Run();
+    // No language text exists for this failure: the box shows the log's English line.
+    const std::wstring text = L"Error setting environment variable: " + name;
+    run.Log.AddLogLine(text);
+    if (!run.SilentMode) Prompts().ShowMessage(text, L"Setup", MB_OK | MB_ICONERROR);
+    run.ErrorsOccurred = true;
+}
+
+}  // namespace
+
+void SetEnvironmentEntry(std::wstring_view entry) {
+    const std::vector<std::wstring> fields = SplitEntry(entry, kEntrySeparator);
+    if (fields.size() != 4) return;
+    const std::wstring name = ExpandVariables(fields[0]);
+    const std::wstring text = ExpandVariables(fields[1]);
+    const Operation operation = OperationNamed(fields[2]);
+    const bool record = UpperCase(fields[3]) == L"YES";
+
+    RegistryKey key;
+    if (!OpenEnvironmentKey(key) || !ApplyOperation(key, name, operation, text, record && Run().UninstallEnabled))
+        ReportFailure(name);
+    key.Close();
+    ProcessMessages();
+}
+
+}  // namespace qz
