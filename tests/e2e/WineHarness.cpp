@@ -545,6 +545,7 @@ std::optional<std::string> WindowsVersionSetting() {
 }
 
 std::optional<std::string> RegistryString(const std::string& key, const std::string& name, int view) {
+    if (name.empty()) return QueriedString(RunWine("reg", {"query", key, "/ve", ViewSwitch(view)}));
     return QueriedString(RunWine("reg", {"query", key, "/v", name, ViewSwitch(view)}));
 }
 
