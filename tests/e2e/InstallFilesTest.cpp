@@ -360,9 +360,11 @@ TEST_F(InstallFiles, DemoProductInstallsSilently) {
     // The program group of a silent run is the configured one, in the common Programs menu.
     EXPECT_EQ(qz::EncodeUtf8(record.ReadString(L"General", L"ProgramGroupDir")),
               WineVariable("ProgramData") + "\\Microsoft\\Windows\\Start Menu\\Programs\\Demo Notes");
+    // Its association, then its Add/Remove Programs entry.
     EXPECT_EQ(RecordValues(record, "RegistryKeys"),
-              Strings{"DHKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
-                      "{043E7A2B-5A0B-4F66-A348-82D04217251B}"});
+              (Strings{"3HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\.dnote", "3HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\dnotefile",
+                       "DHKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
+                       "{043E7A2B-5A0B-4F66-A348-82D04217251B}"}));
     // Its command after the installation wrote a note; the uninstaller is told to remove it.
     EXPECT_TRUE(ReadBytes(app_ / "installed.txt").starts_with("Demo Notes 1.0 installed on ")) << ReadBytes(app_ / "installed.txt");
     EXPECT_EQ(qz::EncodeUtf8(record.ReadString(L"ExecBeforeUninstall", L"0")),
