@@ -4,6 +4,8 @@
 
 #include "builder/ConfigLineIndex.h"
 #include "core/lists/EntryList.h"
+#include "core/lists/ExtensionEntry.h"
+#include "core/lists/RegistryEntry.h"
 #include "core/text/TextCodec.h"
 #include "core/text/TextRules.h"
 #include "platform/FileIO.h"
@@ -81,6 +83,57 @@ void CheckListSections(const IniDocument& config, const ConfigLineIndex& lines,
                 text += L" (a trailing \"*?\" adds no empty field)";
             diagnostics.Warning(configPath, lines.KeyLine(section.name, key), text);
         }
+    }
+}
+
+// [Registry] entries of the right length that the engine would pass over or write otherwise
+// than the author meant.
+void CheckRegistryEntries(const IniDocument& config, const ConfigLineIndex& lines,
+                          const std::wstring& configPath, Diagnostics& diagnostics) {
+    for (const auto& key : config.Keys(L"Registry")) {
+        const std::optional<RegistryEntry> entry = SplitRegistryEntry(config.ReadString(L"Registry", key));
+        if (!entry) continue;
+        const std::wstring where = L"[Registry] entry " + Quote(key) + L": ";
+        auto warn = [&](const std::wstring& text) {
+            diagnostics.Warning(configPath, lines.KeyLine(L"Registry", key), where + text);
+        };
+        std::wstring_view keyField = entry->key;
+        if (keyField.ends_with(L'\\')) keyField.remove_suffix(1);
+        if (keyField.find(L'\\') == std::wstring_view::npos)
+            warn(L"key " + Quote(entry->key) + L" has no \"\\\" after its root; the engine skips the entry");
+        else if (!ParseRegistryKeyField(entry->key))
+            warn(L"unknown root " + Quote(keyField.substr(0, keyField.find(L'\\'))) +
+                 L"; the engine skips the entry (write HKCR, HKCU, HKLM, HKU or their long forms)");
+        const RegistryValueKind kind = ParseRegistryValueKind(entry->type);
+        if (kind == RegistryValueKind::Unknown)
+            warn(L"unknown type " + Quote(entry->type) +
+                 L"; the engine writes no value (write REG_SZ, REG_EXPAND_SZ, REG_DWORD or REG_BINARY)");
+        if (ParseRegistryViewChoice(entry->view) == RegistryViewChoice::OwnViewFullAccess)
+            warn(L"unknown view " + Quote(entry->view) +
+                 L"; the engine writes into the 32-bit view (write Default, 32-bit or 64-bit)");
+        // Data with a variable is known only when the setup runs.
+        if (entry->data.find(L'<') != std::wstring::npos) continue;
+        if (kind == RegistryValueKind::Dword && !ParseDwordData(entry->data))
+            warn(L"REG_DWORD data " + Quote(entry->data) +
+                 L" is no 32-bit number; the engine reports an error (write decimal digits, or \"$\" and hexadecimal digits)");
+        if (kind == RegistryValueKind::Binary && !ParseBinaryData(entry->data)) {
+            const bool tooLong = ParseBinaryData(std::wstring_view(entry->data).substr(0, 3 * kMaxBinaryBytes)).has_value();
+            warn(tooLong ? L"REG_BINARY data has more than " + std::to_wstring(kMaxBinaryBytes) +
+                               L" bytes; the engine reports an error"
+                         : L"REG_BINARY data is not pairs of hexadecimal digits with one separator each "
+                           L"(\"0A FF 10\"); the engine reports an error");
+        }
+    }
+}
+
+void CheckExtensionEntries(const IniDocument& config, const ConfigLineIndex& lines,
+                           const std::wstring& configPath, Diagnostics& diagnostics) {
+    for (const auto& key : config.Keys(L"Extensions")) {
+        const std::optional<ExtensionEntry> entry = SplitExtensionEntry(config.ReadString(L"Extensions", key));
+        if (entry && !IsIconIndex(entry->iconIndex))
+            diagnostics.Warning(configPath, lines.KeyLine(L"Extensions", key),
+                                L"[Extensions] entry " + Quote(key) + L": icon index " + Quote(entry->iconIndex) +
+                                    L" is no number; the shell shows no icon from it");
     }
 }
 
@@ -186,6 +239,8 @@ void ReadProjectConfig(Project& project, std::string_view bytes, const SourceSiz
     const ConfigLineIndex lines(text);
     LoadFiles(project, lines, sourceSize, diagnostics);
     CheckListSections(project.config, lines, project.configPath, diagnostics);
+    CheckRegistryEntries(project.config, lines, project.configPath, diagnostics);
+    CheckExtensionEntries(project.config, lines, project.configPath, diagnostics);
     CheckShadowedLines(lines, project.configPath, diagnostics);
 }
 

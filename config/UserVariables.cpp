@@ -15,16 +15,6 @@
 namespace qz {
 namespace {
 
-HKEY RootKey(RegistryRoot root) {
-    switch (root) {
-        case RegistryRoot::ClassesRoot: return HKEY_CLASSES_ROOT;
-        case RegistryRoot::CurrentUser: return HKEY_CURRENT_USER;
-        case RegistryRoot::LocalMachine: return HKEY_LOCAL_MACHINE;
-        case RegistryRoot::Users: return HKEY_USERS;
-    }
-    return HKEY_CURRENT_USER;
-}
-
 REGSAM Access(RegistryViewChoice view) {
     switch (view) {
         case RegistryViewChoice::Default: return RegistryReadAccess(Run().Setup64Bit);
@@ -44,7 +34,7 @@ REGSAM Access(RegistryViewChoice view) {
 std::optional<std::wstring> ReadVariableValue(const RegistryLocation& location, const VariableEntry& entry,
                                               const std::wstring& valueName) {
     RegistryKey key;
-    if (!key.Open(RootKey(location.root), location.subKey, Access(ParseRegistryViewChoice(entry.view))))
+    if (!key.Open(RegistryRootKey(location.root), location.subKey, Access(ParseRegistryViewChoice(entry.view))))
         return std::nullopt;
     if (IsStringVariableType(entry.type)) return key.ReadString(valueName);
     if (auto number = key.ReadDword(valueName)) return std::to_wstring(static_cast<int32_t>(*number));

@@ -57,4 +57,11 @@ echo "   Add/Remove Programs entry (32-bit view):"
 "$QZ_WINE_LOADER" reg query "HKLM\\Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$guid" \
     </dev/null >"$work/arp.txt" 2>/dev/null || true
 sed 's/\r$//; /^$/d; s/^/   /' "$work/arp.txt"
+echo "   its own registry key, its association and its environment variable:"
+query() { "$QZ_WINE_LOADER" reg query "$@" </dev/null 2>/dev/null | sed 's/\r$//; /^$/d; s/^/   /' || true; }
+query "HKCU\\Software\\Lantern Lane\\Demo Notes"
+query "HKLM\\Software\\Classes\\dnotefile\\shell\\open\\command"
+query "HKLM\\SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment" /v DEMO_NOTES_HOME
+echo "   links:"
+find "$QZENV_WINEPREFIX/drive_c" -name 'Demo Notes*.lnk' 2>/dev/null | sed "s|^$QZENV_WINEPREFIX/drive_c|     C:|" || true
 [[ $code == 0 ]]

@@ -86,6 +86,8 @@ SEEDS = {
         "trailing-separator": b"a*?b*?",
         "line-breaks": b"a\r\nb\rc\n*?d",
         "per-user": "<ProgramFiles>\\<CommonFiles>\\<commondocuments>?1?2?0".encode(),
+        "registry": "HKCU\\Software\\Vendor\\App\\*?Data*?REG_BINARY*?0A,FF,1*?Yes*?Yes*?64-BIT".encode(),
+        "extension": "qzd*?<InstallDir>\\App.exe*?Demo document*?*?-101".encode(),
     },
     "variable_text": {
         "user-and-built-in": "<Dest>\\<AppName> <%TEMP%> <ExitCode><#>\nU<Dest>?<InstallDir>\\bin\nB9:C:\\App\\\n"

@@ -8,14 +8,17 @@
 #include "config/Language.h"
 #include "config/Variables.h"
 #include "install/AddRemoveEntry.h"
+#include "install/Associations.h"
 #include "install/Commands.h"
 #include "install/EnvironmentEntries.h"
 #include "install/IniEntries.h"
 #include "install/InstallFiles.h"
 #include "install/InstallRecord.h"
 #include "install/Registrations.h"
+#include "install/RegistryEntries.h"
 #include "install/Shortcuts.h"
 #include "platform/FsRedirection.h"
+#include "platform/Shell.h"
 #include "run/InstallProgress.h"
 #include "run/MessagePump.h"
 #include "run/RunState.h"
@@ -88,20 +91,24 @@ void ShortcutPhase(const RunState& run) {
     ShowInstallFile(L"");
 }
 
+// Only when the check box is shown and ticked.
 void AssociationPhase() {
-    // Only when the check box is shown and ticked: CreateAssociation for every entry of
-    // [Extensions] joins here.
     if (!AssociationsChosen()) return;
+    const RunState& run = Run();
     ShowInstallTask(LanguageText(L"Install", 6));
+    for (const std::wstring& key : run.SetupConfig.Keys(L"Extensions"))
+        CreateAssociation(run.SetupConfig.ReadString(L"Extensions", key));
+    // Once for all entries, so that Explorer shows the new icons and verbs.
+    NotifyAssociationsChanged();
     ShowInstallFile(L"");
 }
 
 void RegistryPhase(const RunState& run) {
     ShowInstallTask(LanguageText(L"Install", 4));
-    for ([[maybe_unused]] const std::wstring& key : run.SetupConfig.Keys(L"Registry")) {
+    for (const std::wstring& key : run.SetupConfig.Keys(L"Registry")) {
         // A confirmed Cancel skips the rest of the entries.
         if (run.AbortRequested) break;
-        // WriteRegistryEntry(config.ReadString(L"Registry", key)) joins here.
+        WriteRegistryEntry(run.SetupConfig.ReadString(L"Registry", key));
     }
     ShowInstallFile(L"");
 }
@@ -109,10 +116,10 @@ void RegistryPhase(const RunState& run) {
 void IniPhase(const RunState& run) {
     ShowInstallTask(LanguageText(L"Install", 5));
     for (const std::wstring& key : run.SetupConfig.Keys(L"INI")) WriteIniEntry(run.SetupConfig.ReadString(L"INI", key));
-    // Then the updater's settings: its registry value (WriteRegistryEntry joins here), then its
-    // INI values.
+    // Then the updater's settings: its Run value, then its INI values.
     if (run.SetupConfig.ReadBool(L"Setup", L"AutoCheckUpdate", false)) {
         const UpdaterSettingEntries updater = MakeUpdaterSettingEntries();
+        WriteRegistryEntry(updater.registryEntry);
         for (const std::wstring& entry : updater.iniEntries) WriteIniEntry(entry);
     }
     ShowInstallFile(L"");

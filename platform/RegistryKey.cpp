@@ -1,6 +1,7 @@
 #include "platform/RegistryKey.h"
 
 #include "platform/ShellFolders.h"
+#include "platform/SystemLibrary.h"
 
 #include <cstring>
 #include <iterator>
@@ -17,6 +18,21 @@ REGSAM RegistryReadAccess(bool setup64Bit) {
     // Windows versions that do not know the view flags.
     return KEY_READ;
 #endif
+}
+
+REGSAM RegistryWriteAccess(RegistryViewChoice view, bool setup64Bit) {
+    const bool bits64 = view == RegistryViewChoice::Bits64 || (view == RegistryViewChoice::Default && setup64Bit);
+    return KEY_ALL_ACCESS | (bits64 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY);
+}
+
+HKEY RegistryRootKey(RegistryRoot root) {
+    switch (root) {
+        case RegistryRoot::ClassesRoot: return HKEY_CLASSES_ROOT;
+        case RegistryRoot::CurrentUser: return HKEY_CURRENT_USER;
+        case RegistryRoot::LocalMachine: return HKEY_LOCAL_MACHINE;
+        case RegistryRoot::Users: return HKEY_USERS;
+    }
+    return HKEY_CURRENT_USER;
 }
 
 RegistryKey::RegistryKey(RegistryKey&& other) noexcept
@@ -160,6 +176,21 @@ bool RegistryKey::WriteBinary(const std::wstring& name, const std::vector<uint8_
 
 bool RegistryKey::DeleteValue(const std::wstring& name) {
     return key_ && Check(RegDeleteValueW(key_, name.c_str()));
+}
+
+bool RegistryKey::DeleteTree(const std::wstring& name, REGSAM view) {
+    if (!key_) return false;
+    {
+        RegistryKey child;
+        if (!child.Open(key_, name, KEY_READ | DELETE | view)) return Check(child.LastError());
+        // Listed once: deleting while enumerating would shift the indexes.
+        for (const std::wstring& sub : child.SubKeyNames()) child.DeleteTree(sub, view);
+    }
+    // Windows XP's 32-bit advapi32 lacks RegDeleteKeyExW; there the view needs no naming.
+    using RegDeleteKeyExWFn = LONG(WINAPI*)(HKEY, LPCWSTR, REGSAM, DWORD);
+    static const auto deleteInView =
+        ProcAddress<RegDeleteKeyExWFn>(GetModuleHandleW(L"advapi32.dll"), "RegDeleteKeyExW");
+    return Check(deleteInView ? deleteInView(key_, name.c_str(), view, 0) : RegDeleteKeyW(key_, name.c_str()));
 }
 
 }  // namespace qz

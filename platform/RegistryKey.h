@@ -8,11 +8,20 @@
 #include <string>
 #include <vector>
 
+#include "core/lists/RegistryNames.h"
+
 namespace qz {
+
+HKEY RegistryRootKey(RegistryRoot root);
 
 // Access for reads by probes and conditions: KEY_READ, in the 64-bit view for a 64-bit setup,
 // else in the 32-bit view (the 32-bit engine's own view, named explicitly in a 64-bit build).
 REGSAM RegistryReadAccess(bool setup64Bit);
+
+// Access for writes: KEY_ALL_ACCESS in the view an entry names ("DEFAULT" the 64-bit view for a
+// 64-bit setup), the 32-bit view named explicitly wherever it is meant, so that the 64-bit twin
+// writes where the 32-bit engine would; any other view text is the 32-bit view.
+REGSAM RegistryWriteAccess(RegistryViewChoice view, bool setup64Bit);
 
 // A value's type and its bytes as stored.
 struct RegistryValue {
@@ -64,6 +73,9 @@ public:
     bool WriteDword(const std::wstring& name, DWORD value);
     bool WriteBinary(const std::wstring& name, const std::vector<uint8_t>& bytes);
     bool DeleteValue(const std::wstring& name);
+    // Deletes the subkey `name` with everything below it, in the view `view`
+    // (KEY_WOW64_32KEY or KEY_WOW64_64KEY); false when it is not (entirely) deleted.
+    bool DeleteTree(const std::wstring& name, REGSAM view);
 
 private:
     bool Check(LONG status) const;

@@ -1,5 +1,7 @@
 #include "platform/Shell.h"
 
+#include <shlobj.h>
+
 #include "platform/SystemLibrary.h"
 
 namespace qz {
@@ -7,6 +9,7 @@ namespace {
 
 using ShellExecuteExWFn = BOOL(WINAPI*)(SHELLEXECUTEINFOW*);
 using ShellExecuteWFn = HINSTANCE(WINAPI*)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT);
+using SHChangeNotifyFn = void(WINAPI*)(LONG, UINT, LPCVOID, LPCVOID);
 
 const wchar_t* OrNull(const std::wstring& text) { return text.empty() ? nullptr : text.c_str(); }
 
@@ -29,6 +32,11 @@ bool ShellOpen(HWND owner, const std::wstring& file, const std::wstring& paramet
     const HINSTANCE result =
         execute(owner, L"open", file.c_str(), OrNull(parameters), OrNull(folder), showCommand);
     return reinterpret_cast<INT_PTR>(result) > 32;
+}
+
+void NotifyAssociationsChanged() {
+    static const auto notify = ProcAddress<SHChangeNotifyFn>(Shell32(), "SHChangeNotify");
+    if (notify) notify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
 }
 
 }  // namespace qz

@@ -20,4 +20,8 @@ bool ShellExecuteWith(SHELLEXECUTEINFOW& info);
 bool ShellOpen(HWND owner, const std::wstring& file, const std::wstring& parameters,
                const std::wstring& folder, int showCommand);
 
+// Tells the shell that file associations changed (SHChangeNotify, SHCNE_ASSOCCHANGED), so that
+// Explorer shows the new icons and verbs without a new logon.
+void NotifyAssociationsChanged();
+
 }  // namespace qz

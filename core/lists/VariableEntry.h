@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/lists/RegistryNames.h"
+
 namespace qz {
 
 // name*?key*?value name*?type*?default*?view
@@ -18,26 +20,6 @@ struct VariableEntry {
 
 // The six fields of an entry; nullopt when the entry has any other number of fields.
 std::optional<VariableEntry> SplitVariableEntry(std::wstring_view entry);
-
-enum class RegistryRoot { ClassesRoot, CurrentUser, LocalMachine, Users };
-
-struct RegistryLocation {
-    RegistryRoot root;
-    std::wstring subKey;  // the text after the first "\"
-};
-
-// The root and key of an (expanded) key field: the text before the first "\" names the root,
-// long or short form in any case. nullopt when the field has fewer than two characters, holds
-// no "\", or names no root.
-std::optional<RegistryLocation> ParseRegistryLocation(std::wstring_view keyField);
-
-enum class RegistryViewChoice {
-    Default,           // the 64-bit view for a 64-bit setup, else the 32-bit view
-    Bits32,
-    Bits64,
-    OwnViewFullAccess  // any other text: read-write access in the engine's own view
-};
-RegistryViewChoice ParseRegistryViewChoice(std::wstring_view field);
 
 bool IsStringVariableType(std::wstring_view type);
 

@@ -3,7 +3,9 @@
 #include <vector>
 
 #include "core/lists/EntryList.h"
+#include "core/lists/ExtensionEntry.h"
 #include "core/lists/FileEntry.h"
+#include "core/lists/RegistryEntry.h"
 #include "core/lists/VariableEntry.h"
 #include "harness/Harness.h"
 
@@ -52,6 +54,13 @@ void FuzzEntryList(std::string_view input) {
                       variable->view == fields[5]);
     }
 
+    const std::optional<qz::RegistryEntry> registry = qz::SplitRegistryEntry(entry);
+    QZ_FUZZ_CHECK(registry.has_value() == (fields.size() == 7));
+    if (registry) QZ_FUZZ_CHECK(registry->key == fields[0] && registry->data == fields[3] && registry->view == fields[6]);
+    const std::optional<qz::ExtensionEntry> extension = qz::SplitExtensionEntry(entry);
+    QZ_FUZZ_CHECK(extension.has_value() == (fields.size() == 5));
+    if (extension) QZ_FUZZ_CHECK(extension->extension == fields[0] && extension->iconIndex == fields[4]);
+
     for (bool perUser : {false, true}) {
         const qz::ParsedFileEntry parsed = qz::ParseFileEntry(entry, perUser);
         if (entry.empty()) {
@@ -71,6 +80,14 @@ void FuzzEntryList(std::string_view input) {
             QZ_FUZZ_CHECK(slash != std::wstring::npos && location->subKey == field.substr(slash + 1));
         }
         qz::ParseRegistryViewChoice(field);
+        qz::ParseDwordData(field);
+        // One byte per pair of three characters (the last pair may lack its separator), and a
+        // value never beyond the bound.
+        if (const std::optional<std::vector<uint8_t>> bytes = qz::ParseBinaryData(field)) {
+            QZ_FUZZ_CHECK(bytes->size() == (field.size() < 2 ? 0 : (field.size() - 2) / 3 + 1));
+            QZ_FUZZ_CHECK(bytes->size() <= qz::kMaxBinaryBytes);
+        }
+        qz::IsIconIndex(field);
         const qz::SpecialDefault special = qz::ClassifyDefault(field);
         if (special.action == qz::DefaultAction::Message) QZ_FUZZ_CHECK(special.text.size() + 5 == field.size());
         if (special.action == qz::DefaultAction::Halt) QZ_FUZZ_CHECK(special.text.size() + 6 == field.size());

@@ -72,10 +72,17 @@ inline std::string DemoProgramGroup() {
     return WineVariable("ProgramData") + "\\Microsoft\\Windows\\Start Menu\\Programs\\Demo Notes";
 }
 inline std::string DemoDesktopLink() { return WineVariable("USERPROFILE") + "\\Desktop\\Demo Notes.lnk"; }
+inline constexpr const char* kDemoKey = "HKCU\\Software\\Lantern Lane";
+// The setup runs as an administrator in the prefix: the machine's variables.
+inline constexpr const char* kMachineEnvironmentKey = "HKLM\\SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment";
 inline void ForgetDemoPlaces() {
     std::error_code ignored;
     std::filesystem::remove_all(ToUnixPath(DemoProgramGroup()), ignored);
     std::filesystem::remove(ToUnixPath(DemoDesktopLink()), ignored);
+    for (int view : {32, 64}) {
+        DeleteRegistryKey(kDemoKey, view);
+        DeleteRegistryValue(kMachineEnvironmentKey, "DEMO_NOTES_HOME", view);
+    }
 }
 
 // The record "Uninstall.ini" of an installation folder; empty when there is none.

@@ -23,10 +23,10 @@ int EngineView() { return ProductEngine() ? 32 : 64; }
 std::string ViewSwitch() { return ProductEngine() ? "/reg:32" : "/reg:64"; }
 
 void SetRegistryString(const std::string& key, const std::string& name, const std::string& value) {
-    RunWine("reg", {"add", key, "/v", name, "/d", value, "/f", ViewSwitch()});
+    qz::e2e::SetRegistryString(key, name, value, EngineView());
 }
 void DeleteRegistryValue(const std::string& key, const std::string& name) {
-    RunWine("reg", {"delete", key, "/v", name, "/f", ViewSwitch()});
+    qz::e2e::DeleteRegistryValue(key, name, EngineView());
 }
 
 class SystemActions : public SetupRunTest {

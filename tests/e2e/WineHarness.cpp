@@ -545,11 +545,20 @@ std::optional<std::string> WindowsVersionSetting() {
 }
 
 std::optional<std::string> RegistryString(const std::string& key, const std::string& name, int view) {
+    if (name.empty()) return QueriedString(RunWine("reg", {"query", key, "/ve", ViewSwitch(view)}));
     return QueriedString(RunWine("reg", {"query", key, "/v", name, ViewSwitch(view)}));
 }
 
 void DeleteRegistryKey(const std::string& key, int view) {
     RunWine("reg", {"delete", key, "/f", ViewSwitch(view)});
+}
+
+void SetRegistryString(const std::string& key, const std::string& name, const std::string& value, int view) {
+    RunWine("reg", {"add", key, "/v", name, "/d", value, "/f", ViewSwitch(view)});
+}
+
+void DeleteRegistryValue(const std::string& key, const std::string& name, int view) {
+    RunWine("reg", {"delete", key, "/v", name, "/f", ViewSwitch(view)});
 }
 
 void SetWindowsVersionSetting(const std::optional<std::string>& version) {

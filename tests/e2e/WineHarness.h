@@ -213,10 +213,15 @@ std::filesystem::path UserTempDir();
 std::optional<std::string> WindowsVersionSetting();
 
 // A string value of the prefix's registry in one view (32 or 64), read with reg.exe; nullopt
-// when the key or value is missing. `key` as reg.exe takes it: "HKLM\\Software\\...".
+// when the key or value is missing. `key` as reg.exe takes it: "HKLM\\Software\\..."; an empty
+// `name` is the key's default value.
 std::optional<std::string> RegistryString(const std::string& key, const std::string& name, int view);
 // Removes a key and its subkeys in one view; a missing key is no failure.
 void DeleteRegistryKey(const std::string& key, int view);
+// Sets a string value in one view, creating the key; removes a value (a missing one is no
+// failure).
+void SetRegistryString(const std::string& key, const std::string& name, const std::string& value, int view);
+void DeleteRegistryValue(const std::string& key, const std::string& name, int view);
 void SetWindowsVersionSetting(const std::optional<std::string>& version);
 
 // Sets the reported Windows version for one scope and restores the previous one.

@@ -14,6 +14,7 @@
 #include "builder/PayloadWriter.h"
 #include "builder/Project.h"
 #include "core/lists/EntryList.h"
+#include "core/lists/RegistryEntry.h"
 #include "core/ini/IniDocument.h"
 #include "platform/ZipFile.h"
 
@@ -37,7 +38,7 @@ constexpr char kConfig[] =
     "x=<InstallDir>\\data\\big.dat?data/big.dat?3?-1\r\n"  // line 10
     "\r\n"
     "[Registry]\r\n"
-    "0=HKLM*?Software\\Demo*?Path*?REG_SZ*?<InstallDir>*?0*?32-bit\r\n";
+    "0=HKLM\\Software\\Demo*?Path*?REG_SZ*?<InstallDir>*?Yes*?Yes*?32-bit\r\n";
 
 std::string Pattern(size_t size, uint32_t seed) {
     std::string s;
@@ -211,7 +212,7 @@ TEST_F(Builder, HeaderArchiveHoldsTheConfigurationAndTheHeaderFolder) {
                                                 L"qzwizard.bmp", L"tools/unpack.exe"}));
     EXPECT_EQ(config.ReadString(L"Setup", L"AppName"), L"D\u00E9mo");
     EXPECT_EQ(config.ReadString(L"Setup", L"BuildDate"), L"20240131");
-    EXPECT_EQ(config.ReadString(L"Registry", L"0"), L"HKLM*?Software\\Demo*?Path*?REG_SZ*?<InstallDir>*?0*?32-bit");
+    EXPECT_EQ(config.ReadString(L"Registry", L"0"), L"HKLM\\Software\\Demo*?Path*?REG_SZ*?<InstallDir>*?Yes*?Yes*?32-bit");
     // UTF-8 without byte-order mark, every line ended by CR LF.
     EXPECT_FALSE(headerConfigBytes_.starts_with("\xEF\xBB\xBF"));
     for (size_t i = 0; i < headerConfigBytes_.size(); ++i) {
@@ -315,6 +316,46 @@ TEST_F(Builder, WarnsAboutEntriesTheEngineSkips) {
         EXPECT_TRUE(message.starts_with(cfg + ":13: warning: ")) << message;
         EXPECT_NE(message.find(c.warning), std::string::npos) << message;
     }
+}
+
+// Entries of the right length that the engine would pass over, or write otherwise than meant.
+TEST_F(Builder, WarnsAboutRegistryAndExtensionEntriesTheEngineWouldNotWrite) {
+    struct Case { const char* section; const char* entry; std::vector<const char*> warnings; };
+    const Case cases[] = {
+        {"Registry", "HKLM\\Software\\A*?N*?reg_sz*?x*?Yes*?Yes*?default", {}},
+        {"Registry", "hkcu\\Software\\A\\*?N*?REG_DWORD*?$FF*?Yes*?Yes*?64-Bit", {}},
+        {"Registry", "HKU\\.DEFAULT*?N*?REG_DWORD*?<Number>*?Yes*?Yes*?32-bit", {}},  // known when run
+        {"Registry", "HKCR\\.qzd*?N*?REG_BINARY*?0A,FF,1*?Yes*?Yes*?Default", {}},
+        {"Registry", "HKCU\\*?N*?REG_SZ*?x*?Yes*?Yes*?Default", {"key \"HKCU\\\" has no \"\\\" after its root; the engine skips the entry"}},
+        {"Registry", "HKEY_CURRENT_CONFIG\\Software*?N*?REG_SZ*?x*?Yes*?Yes*?Default", {"unknown root \"HKEY_CURRENT_CONFIG\""}},
+        {"Registry", "HKCU\\Software\\A*?N*?REG_MULTI_SZ*?x*?Yes*?Yes*?64bit",
+         {"unknown type \"REG_MULTI_SZ\"; the engine writes no value", "unknown view \"64bit\"; the engine writes into the 32-bit view"}},
+        {"Registry", "HKCU\\Software\\A*?N*?REG_DWORD*?12a*?Yes*?Yes*?Default", {"REG_DWORD data \"12a\" is no 32-bit number"}},
+        {"Registry", "HKCU\\Software\\A*?N*?REG_BINARY*?0A GG*?Yes*?Yes*?Default", {"REG_BINARY data is not pairs of hexadecimal digits"}},
+        {"Extensions", "qzd*?<InstallDir>\\App.exe*?Doc*?*?0", {}},
+        {"Extensions", "qzd*?<InstallDir>\\App.exe*?Doc*?icons.dll*?first", {"[Extensions] entry \"k\": icon index \"first\" is no number"}},
+    };
+    const std::string cfg = qz::NarrowPath(ConfigPath());
+    const std::string base = std::string(kConfig).substr(0, std::string(kConfig).find("[Registry]"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.section) + " " + c.entry);
+        Put("proj/qzsetup.ini", base + "[" + c.section + "]\r\nk=" + c.entry + "\r\n");
+        ASSERT_TRUE(Build("setup.exe")) << AllMessages();
+        ASSERT_EQ(diagnostics_.Items().size(), c.warnings.size()) << AllMessages();
+        for (size_t i = 0; i < c.warnings.size(); ++i) {
+            const std::string message = qz::NarrowPath(FormatDiagnostic(diagnostics_.Items()[i]));
+            EXPECT_TRUE(message.starts_with(cfg + ":13: warning: ")) << message;
+            EXPECT_NE(message.find(c.warnings[i]), std::string::npos) << message;
+        }
+    }
+
+    // Binary data beyond the most the engine writes.
+    std::string pairs;
+    for (size_t i = 0; i <= qz::kMaxBinaryBytes; ++i) pairs += "01 ";
+    Put("proj/qzsetup.ini", base + "[Registry]\r\nk=HKCU\\Software\\A*?N*?REG_BINARY*?" + pairs + "*?Yes*?Yes*?Default\r\n");
+    ASSERT_TRUE(Build("setup.exe")) << AllMessages();
+    EXPECT_NE(AllMessages().find(":13: warning: [Registry] entry \"k\": REG_BINARY data has more than 4096 bytes"),
+              std::string::npos) << AllMessages();
 }
 
 TEST_F(Builder, WarnsAboutKeysAndSectionsTheEngineNeverReads) {

@@ -1,0 +1,84 @@
+#include "install/Associations.h"
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+
+#include "config/Language.h"
+#include "config/Variables.h"
+#include "core/lists/ExtensionEntry.h"
+#include "install/InstallRecord.h"
+#include "platform/RegistryKey.h"
+#include "run/MessagePump.h"
+#include "run/RunState.h"
+#include "run/UserPrompts.h"
+
+namespace qz {
+namespace {
+
+// The view the 32-bit engine sees, and the one the record's letter "3" names.
+constexpr REGSAM kView = KEY_WOW64_32KEY;
+
+// Removes what would hide the new association: a per-user class of the extension (only when the
+// association is machine-wide) and the user's own choice of program. Failures do not matter.
+void RemoveUserChoices(const std::wstring& extension, bool machineWide) {
+    RegistryKey key;
+    if (machineWide && key.Open(HKEY_CURRENT_USER, L"Software\\Classes", KEY_ALL_ACCESS | kView))
+        key.DeleteTree(L"." + extension, kView);
+    if (key.Open(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts",
+                 KEY_ALL_ACCESS | kView))
+        key.DeleteTree(L"." + extension, kView);
+}
+
+}  // namespace
+
+void CreateAssociation(std::wstring_view text) {
+    const std::optional<ExtensionEntry> entry = SplitExtensionEntry(text);
+    if (!entry) return;
+    RunState& run = Run();
+    const std::wstring& extension = entry->extension;
+    const std::wstring program = ExpandVariables(entry->program);
+    const std::wstring description = ExpandVariables(entry->description);
+    const std::wstring iconFile = ExpandVariables(entry->iconFile);
+
+    const bool machineWide = !run.PerUserInstall && run.IsAdmin;
+    const HKEY root = machineWide ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+    const std::wstring rootName(RegistryRootName(machineWide ? RegistryRoot::LocalMachine : RegistryRoot::CurrentUser));
+    const std::wstring extensionKey = L"SOFTWARE\\Classes\\." + extension;
+    const std::wstring classKey = L"SOFTWARE\\Classes\\" + extension + L"file";
+    const struct {
+        std::wstring path, value;
+    } keys[] = {
+        {extensionKey, extension + L"file"},
+        {classKey, description},
+        {classKey + L"\\DefaultIcon", iconFile.empty() ? program + L",0" : iconFile + L"," + entry->iconIndex},
+        {classKey + L"\\shell\\open\\command", program + L" \"%1\""},
+    };
+
+    bool failed = false;
+    for (const auto& k : keys) {
+        RegistryKey key;
+        // A key that does not open is passed over; the others are still tried.
+        if (!key.Create(root, k.path, KEY_ALL_ACCESS | kView)) continue;
+        if (!key.WriteString(L"", k.value)) {
+            failed = true;
+            break;
+        }
+    }
+    if (failed) {
+        run.Log.AddLogLine(L"Error creating association: ." + extension);
+        if (!run.SilentMode)
+            Prompts().ShowMessage(FormattedLanguageText(L"Messages", 20, L"." + extension), L"Setup",
+                                  MB_OK | MB_ICONERROR);
+        run.ErrorsOccurred = true;
+    } else if (run.UninstallEnabled) {
+        AddToInstallRecord(L"RegistryKeys", L"3" + rootName + L"\\" + extensionKey);
+        AddToInstallRecord(L"RegistryKeys", L"3" + rootName + L"\\" + classKey);
+    }
+    ProcessMessages();
+    RemoveUserChoices(extension, machineWide);
+    ProcessMessages();
+}
+
+}  // namespace qz

@@ -1,0 +1,130 @@
+#include "install/RegistryEntries.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "config/Language.h"
+#include "config/Variables.h"
+#include "core/lists/RegistryEntry.h"
+#include "install/InstallRecord.h"
+#include "platform/RegistryKey.h"
+#include "run/MessagePump.h"
+#include "run/RunState.h"
+#include "run/UserPrompts.h"
+
+namespace qz {
+namespace {
+
+// A non-administrator's per-user installation keeps to the user's own hive.
+RegistryLocation PerUserLocation(RegistryLocation location) {
+    if (location.root == RegistryRoot::LocalMachine) {
+        location.root = RegistryRoot::CurrentUser;
+    } else if (location.root == RegistryRoot::ClassesRoot) {
+        location.root = RegistryRoot::CurrentUser;
+        location.subKey = L"Software\\Classes\\" + location.subKey;
+    }
+    return location;
+}
+
+// Only a key that is really absent counts as created by the entry: a key that exists but does
+// not open (no rights) must never be put into the record, where the uninstaller would delete it.
+bool KeyMissing(HKEY root, const std::wstring& path, REGSAM access) {
+    RegistryKey key;
+    return !key.Open(root, path, KEY_READ | (access & (KEY_WOW64_32KEY | KEY_WOW64_64KEY))) &&
+           key.LastError() == ERROR_FILE_NOT_FOUND;
+}
+
+// The levels of `path` that do not exist yet, outer first.
+std::vector<std::wstring> MissingLevels(HKEY root, const std::wstring& path, REGSAM access) {
+    std::vector<std::wstring> missing;
+    const std::wstring levels = path + L"\\";
+    for (size_t slash = levels.find(L'\\'); slash != std::wstring::npos; slash = levels.find(L'\\', slash + 1)) {
+        const std::wstring level = levels.substr(0, slash);
+        if (KeyMissing(root, level, access)) missing.push_back(level);
+    }
+    return missing;
+}
+
+enum class WriteOutcome { Written, Failed, UnknownType };
+
+WriteOutcome WriteData(RegistryKey& key, RegistryValueKind kind, const std::wstring& name, const std::wstring& data) {
+    switch (kind) {
+        case RegistryValueKind::String:
+            return key.WriteString(name, data, REG_SZ) ? WriteOutcome::Written : WriteOutcome::Failed;
+        case RegistryValueKind::ExpandString:
+            return key.WriteString(name, data, REG_EXPAND_SZ) ? WriteOutcome::Written : WriteOutcome::Failed;
+        case RegistryValueKind::Dword: {
+            const std::optional<uint32_t> number = ParseDwordData(data);
+            return number && key.WriteDword(name, *number) ? WriteOutcome::Written : WriteOutcome::Failed;
+        }
+        case RegistryValueKind::Binary: {
+            const std::optional<std::vector<uint8_t>> bytes = ParseBinaryData(data);
+            return bytes && key.WriteBinary(name, *bytes) ? WriteOutcome::Written : WriteOutcome::Failed;
+        }
+        case RegistryValueKind::Unknown: break;
+    }
+    return WriteOutcome::UnknownType;
+}
+
+void ReportFailure(const wchar_t* logText, int message, const std::wstring& item) {
+    RunState& run = Run();
+    run.Log.AddLogLine(logText + item);
+    if (!run.SilentMode)
+        Prompts().ShowMessage(FormattedLanguageText(L"Messages", message, item), L"Setup", MB_OK | MB_ICONERROR);
+    run.ErrorsOccurred = true;
+}
+
+}  // namespace
+
+void WriteRegistryEntry(std::wstring_view text) {
+    const std::optional<RegistryEntry> entry = SplitRegistryEntry(text);
+    if (!entry) return;
+    std::optional<RegistryLocation> location = ParseRegistryKeyField(entry->key);
+    if (!location) return;
+    RunState& run = Run();
+    location->subKey = ExpandVariables(location->subKey);
+    if (run.PerUserInstall && !run.IsAdmin) location = PerUserLocation(*location);
+
+    const HKEY root = RegistryRootKey(location->root);
+    const std::wstring& path = location->subKey;
+    const REGSAM access = RegistryWriteAccess(ParseRegistryViewChoice(entry->view), run.Setup64Bit);
+    const std::wstring keyText = std::wstring(RegistryRootName(location->root)) + L"\\" + path;
+    const std::wstring name = ExpandVariables(entry->valueName);
+    const std::wstring data = ExpandVariables(entry->data);
+    const bool record = run.UninstallEnabled && IsYesField(entry->uninstall);
+    const std::wstring letter = RegistryViewLetter(entry->view);
+
+    // Recorded before the key is created, while it can still be told which levels are new.
+    bool keyCreated = false;
+    if (record && KeyMissing(root, path, access)) {
+        keyCreated = true;
+        for (const std::wstring& level : MissingLevels(root, path, access))
+            AddToInstallRecord(L"RegistryKeys", letter + std::wstring(RegistryRootName(location->root)) + L"\\" + level);
+    }
+
+    RegistryKey key;
+    if (!key.Create(root, path, access)) {
+        ReportFailure(L"Error creating registry key: ", 17, keyText);
+        return;
+    }
+    if (!IsYesField(entry->overwrite) && key.ValueExists(name)) return;
+    const WriteOutcome outcome = WriteData(key, ParseRegistryValueKind(entry->type), name, data);
+    key.Close();
+    if (outcome == WriteOutcome::Failed) {
+        ReportFailure(L"Error writing registry value: ", 18, keyText + L": " + name);
+        return;
+    }
+    if (outcome == WriteOutcome::UnknownType) {
+        // Nothing was written, so nothing is recorded that the uninstaller would delete.
+        run.Log.AddLogLine(L"Registry value not written, unknown type " + entry->type + L": " + keyText + L": " + name);
+    } else if (record && !keyCreated) {
+        AddToInstallRecord(L"RegistryValues", letter + keyText + L"*?" + name);
+    }
+    ProcessMessages();
+}
+
+}  // namespace qz

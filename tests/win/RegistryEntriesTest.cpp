@@ -1,0 +1,270 @@
+// [Registry] entries written into Wine's registry, in both views, with their records.
+#include "install/RegistryEntries.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/ini/IniDocument.h"
+#include "platform/RegistryKey.h"
+#include "run/RunState.h"
+#include "tests/fixtures/StandInRunTest.h"
+
+namespace qz {
+namespace {
+
+using Strings = std::vector<std::wstring>;
+using Bytes = std::vector<uint8_t>;
+constexpr REGSAM kViews[] = {KEY_WOW64_32KEY, KEY_WOW64_64KEY};
+
+// An installation with an uninstall record. Every entry writes under a scratch key of this process,
+// "Software\QzRegTest<pid>", in HKCU, HKLM or HKCU's classes; all are removed in both views.
+class RegistryEntriesTest : public testing_support::StandInRunTest<> {
+protected:
+    void SetUp() override {
+        StandInRunTest::SetUp();
+        RunState& run = qz::Run();
+        run.UninstallEnabled = true;
+        run.LanguageStrings = IniDocument::Parse(
+            L"[Messages]\n17=Error creating registry key:<#>%s<#><#>Access is denied.\n"
+            L"18=Error creating registry value:<#>%s<#><#>Access is denied.\n");
+        RemoveScratchKeys();
+    }
+    void TearDown() override {
+        RemoveScratchKeys();
+        StandInRunTest::TearDown();
+    }
+    void RemoveScratchKeys() {
+        for (REGSAM view : kViews) {
+            for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+                RegistryKey parent;
+                if (parent.Open(root, L"Software", KEY_ALL_ACCESS | view)) parent.DeleteTree(scratch, view);
+            }
+            RegistryKey classes;
+            if (classes.Open(HKEY_CURRENT_USER, L"Software\\Classes", KEY_ALL_ACCESS | view))
+                classes.DeleteTree(scratch, view);
+        }
+    }
+    // The scratch key as an entry's key field, with `root` in front.
+    std::wstring Key(const std::wstring& root, const std::wstring& below = L"") const {
+        return root + L"\\Software\\" + scratch + (below.empty() ? L"" : L"\\" + below);
+    }
+    std::wstring Path(const std::wstring& below = L"") const {
+        return L"Software\\" + scratch + (below.empty() ? L"" : L"\\" + below);
+    }
+    static std::optional<RegistryValue> Value(HKEY root, const std::wstring& path, const std::wstring& name,
+                                              REGSAM view = KEY_WOW64_32KEY) {
+        RegistryKey key;
+        if (!key.Open(root, path, KEY_READ | view)) return std::nullopt;
+        return key.ReadValue(name);
+    }
+    static std::optional<std::wstring> Text(HKEY root, const std::wstring& path, const std::wstring& name,
+                                            REGSAM view = KEY_WOW64_32KEY) {
+        RegistryKey key;
+        if (!key.Open(root, path, KEY_READ | view)) return std::nullopt;
+        return key.ReadString(name);
+    }
+    static Strings Record(const wchar_t* section) {
+        Strings values;
+        const IniDocument& record = qz::Run().InstallRecord.Document;
+        for (const std::wstring& key : record.Keys(section)) values.push_back(record.ReadString(section, key));
+        return values;
+    }
+    void CreateScratchKey(HKEY root = HKEY_CURRENT_USER, REGSAM view = KEY_WOW64_32KEY) const {
+        RegistryKey key;
+        ASSERT_TRUE(key.Create(root, Path(), KEY_ALL_ACCESS | view));
+    }
+
+    const std::wstring scratch = L"QzRegTest" + std::to_wstring(GetCurrentProcessId());
+    const std::wstring hkcu = L"HKEY_CURRENT_USER\\";
+};
+
+TEST_F(RegistryEntriesTest, TheFourTypesAndTheirConversions) {
+    CreateScratchKey();
+    const auto bytesOf = [](const std::wstring& text) {
+        const auto* p = reinterpret_cast<const uint8_t*>(text.c_str());
+        return Bytes(p, p + (text.size() + 1) * sizeof(wchar_t));
+    };
+    struct Case {
+        const wchar_t* name;
+        const wchar_t* type;
+        std::wstring data;
+        std::optional<RegistryValue> stored;  // nullopt: nothing written
+        bool reported = false;                // message 18
+    } cases[] = {
+        {L"Text", L"REG_SZ", L"<InstallDir>\\App", RegistryValue{REG_SZ, bytesOf(L"C:\\Qz App\\App")}},
+        {L"Expand", L"reg_expand_sz", L"%SystemRoot%\\x", RegistryValue{REG_EXPAND_SZ, bytesOf(L"%SystemRoot%\\x")}},
+        {L"Hex", L"REG_DWORD", L"$FF", RegistryValue{REG_DWORD, {0xFF, 0, 0, 0}}},
+        {L"Minus", L"REG_DWORD", L"-1", RegistryValue{REG_DWORD, {0xFF, 0xFF, 0xFF, 0xFF}}},
+        {L"NoNumber", L"REG_DWORD", L"12a", std::nullopt, true},
+        {L"Commas", L"REG_BINARY", L"0A,FF,10", RegistryValue{REG_BINARY, {0x0A, 0xFF, 0x10}}},
+        {L"Lone", L"REG_BINARY", L"0A FF 1", RegistryValue{REG_BINARY, {0x0A, 0xFF}}},
+        {L"NoHex", L"REG_BINARY", L"GG", std::nullopt, true},
+        {L"Empty", L"REG_BINARY", L"", RegistryValue{REG_BINARY, {}}},
+        {L"TooLong", L"REG_BINARY", std::wstring(3 * 4097, L'1'), std::nullopt, true},
+        {L"Multi", L"REG_MULTI_SZ", L"a", std::nullopt},  // not written, not reported, only logged
+    };
+    fields.installDir = L"C:\\Qz App";
+    Strings recorded, logged;
+    size_t messages = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.name)));
+        WriteRegistryEntry(Key(L"HKCU") + L"*?" + c.name + L"*?" + c.type + L"*?" + c.data + L"*?Yes*?Yes*?Default");
+        const std::optional<RegistryValue> value = Value(HKEY_CURRENT_USER, Path(), c.name);
+        ASSERT_EQ(value.has_value(), c.stored.has_value());
+        if (value) {
+            EXPECT_EQ(value->type, c.stored->type);
+            EXPECT_EQ(value->data, c.stored->data);
+            recorded.push_back(L"D" + hkcu + Path() + L"*?" + c.name);
+        }
+        if (c.reported) {
+            ++messages;
+            ASSERT_EQ(prompts.messages.size(), messages);
+            EXPECT_EQ(prompts.messages.back().text, L"Error creating registry value:\r\n" + hkcu + Path() + L": " +
+                                                        c.name + L"\r\n\r\nAccess is denied.");
+            EXPECT_EQ(prompts.messages.back().caption, L"Setup");
+            EXPECT_TRUE(prompts.messages.back().flags & MB_ICONERROR);
+            logged.push_back(L"Error writing registry value: " + hkcu + Path() + L": " + c.name);
+        }
+    }
+    EXPECT_EQ(prompts.messages.size(), messages);
+    EXPECT_TRUE(qz::Run().ErrorsOccurred);
+    EXPECT_EQ(Record(L"RegistryValues"), recorded);
+    EXPECT_TRUE(Record(L"RegistryKeys").empty());
+    logged.push_back(L"Registry value not written, unknown type REG_MULTI_SZ: " + hkcu + Path() + L": Multi");
+    EXPECT_EQ(qz::Run().Log.Lines(), logged);
+}
+
+// Each view field writes into its view only, and names it in the record by its first letter.
+TEST_F(RegistryEntriesTest, ViewsAreNamedExplicitly) {
+    struct Case {
+        const wchar_t* view;
+        bool setup64Bit;
+        REGSAM written;
+        const wchar_t* letter;
+    } cases[] = {
+        {L"32-BIT", false, KEY_WOW64_32KEY, L"3"}, {L"64-bit", false, KEY_WOW64_64KEY, L"6"},
+        {L"Default", false, KEY_WOW64_32KEY, L"D"}, {L"DEFAULT", true, KEY_WOW64_64KEY, L"D"},
+        {L"32-BIT", true, KEY_WOW64_32KEY, L"3"},  {L"Wow", true, KEY_WOW64_32KEY, L"W"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.view)) + (c.setup64Bit ? " 64-bit setup" : ""));
+        RemoveScratchKeys();
+        qz::Run().InstallRecord = {};
+        qz::Run().Setup64Bit = c.setup64Bit;
+        WriteRegistryEntry(Key(L"HKLM") + L"*?Name*?REG_SZ*?here*?Yes*?Yes*?" + c.view);
+        const REGSAM other = c.written == KEY_WOW64_32KEY ? KEY_WOW64_64KEY : KEY_WOW64_32KEY;
+        EXPECT_EQ(Text(HKEY_LOCAL_MACHINE, Path(), L"Name", c.written), L"here");
+        EXPECT_EQ(Text(HKEY_LOCAL_MACHINE, Path(), L"Name", other), std::nullopt);
+        EXPECT_EQ(Record(L"RegistryKeys"), Strings{c.letter + std::wstring(L"HKEY_LOCAL_MACHINE\\") + Path()});
+    }
+    EXPECT_TRUE(prompts.messages.empty());
+}
+
+TEST_F(RegistryEntriesTest, KeyLevelsAreRecordedOuterFirstAndValuesOfExistingKeysByThemselves) {
+    // Only Software exists: two new levels, the value covered by them.
+    WriteRegistryEntry(Key(L"HKCU", L"App") + L"*?Level*?REG_DWORD*?3*?Yes*?Yes*?Default");
+    EXPECT_EQ(Record(L"RegistryKeys"), (Strings{L"D" + hkcu + Path(), L"D" + hkcu + Path(L"App")}));
+    EXPECT_TRUE(Record(L"RegistryValues").empty());
+    // The key exists now: the value by itself; a lower-case root and a trailing backslash are fine.
+    WriteRegistryEntry(L"hkcu\\Software\\" + scratch + L"\\App\\*?Other*?REG_SZ*?x*?Yes*?Yes*?Default");
+    EXPECT_EQ(Text(HKEY_CURRENT_USER, Path(L"App"), L"Other"), L"x");
+    EXPECT_EQ(Record(L"RegistryValues"), Strings{L"D" + hkcu + Path(L"App") + L"*?Other"});
+    EXPECT_EQ(Record(L"RegistryKeys").size(), 2u);
+    // The default value of the key: an empty name.
+    WriteRegistryEntry(Key(L"HKCU", L"App") + L"*?*?REG_SZ*?default*?Yes*?Yes*?Default");
+    EXPECT_EQ(Text(HKEY_CURRENT_USER, Path(L"App"), L""), L"default");
+    EXPECT_EQ(Record(L"RegistryValues").back(), L"D" + hkcu + Path(L"App") + L"*?");
+    // Uninstall "No": written, nothing recorded, new key or not.
+    WriteRegistryEntry(Key(L"HKCU", L"Kept\\Deep") + L"*?Name*?REG_SZ*?x*?Yes*?No*?Default");
+    WriteRegistryEntry(Key(L"HKCU", L"App") + L"*?Third*?REG_SZ*?x*?Yes*?no*?Default");
+    EXPECT_EQ(Text(HKEY_CURRENT_USER, Path(L"Kept\\Deep"), L"Name"), L"x");
+    EXPECT_EQ(Text(HKEY_CURRENT_USER, Path(L"App"), L"Third"), L"x");
+    EXPECT_EQ(Record(L"RegistryKeys").size(), 2u);
+    EXPECT_EQ(Record(L"RegistryValues").size(), 2u);
+    // Without UninstallEnabled nothing is recorded either.
+    qz::Run().UninstallEnabled = false;
+    WriteRegistryEntry(Key(L"HKCU", L"Off") + L"*?Name*?REG_SZ*?x*?Yes*?Yes*?Default");
+    EXPECT_EQ(Record(L"RegistryKeys").size(), 2u);
+    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_FALSE(qz::Run().ErrorsOccurred);
+}
+
+TEST_F(RegistryEntriesTest, AnExistingValueIsReplacedOnlyWhenTheEntrySaysSo) {
+    CreateScratchKey();
+    {
+        RegistryKey key;
+        ASSERT_TRUE(key.Open(HKEY_CURRENT_USER, Path(), KEY_ALL_ACCESS | KEY_WOW64_32KEY));
+        ASSERT_TRUE(key.WriteString(L"Name", L"old"));
+    }
+    WriteRegistryEntry(Key(L"HKCU") + L"*?Name*?REG_DWORD*?7*?No*?Yes*?Default");
+    EXPECT_EQ(Text(HKEY_CURRENT_USER, Path(), L"Name"), L"old");
+    EXPECT_TRUE(Record(L"RegistryValues").empty());
+    EXPECT_TRUE(prompts.messages.empty());
+    WriteRegistryEntry(Key(L"HKCU") + L"*?Name*?REG_SZ*?new*?yes*?Yes*?Default");
+    EXPECT_EQ(Text(HKEY_CURRENT_USER, Path(), L"Name"), L"new");
+    EXPECT_EQ(Record(L"RegistryValues"), Strings{L"D" + hkcu + Path() + L"*?Name"});
+}
+
+TEST_F(RegistryEntriesTest, PerUserInstallationOfANonAdministratorWritesToTheUsersHive) {
+    RunState& run = qz::Run();
+    run.PerUserInstall = true;
+    run.IsAdmin = false;
+    {
+        // As on every Windows (a fresh Wine prefix lacks it).
+        RegistryKey classes;
+        ASSERT_TRUE(classes.Create(HKEY_CURRENT_USER, L"Software\\Classes", KEY_ALL_ACCESS | KEY_WOW64_32KEY));
+    }
+    WriteRegistryEntry(Key(L"HKLM") + L"*?Name*?REG_SZ*?user*?Yes*?Yes*?Default");
+    WriteRegistryEntry(L"HKCR\\" + scratch + L"\\shell*?*?REG_SZ*?class*?Yes*?Yes*?Default");
+    EXPECT_EQ(Text(HKEY_CURRENT_USER, Path(), L"Name"), L"user");
+    EXPECT_EQ(Text(HKEY_LOCAL_MACHINE, Path(), L"Name"), std::nullopt);
+    EXPECT_EQ(Text(HKEY_CURRENT_USER, L"Software\\Classes\\" + scratch + L"\\shell", L""), L"class");
+    EXPECT_EQ(Record(L"RegistryKeys"),
+              (Strings{L"D" + hkcu + Path(), L"D" + hkcu + L"Software\\Classes\\" + scratch,
+                       L"D" + hkcu + L"Software\\Classes\\" + scratch + L"\\shell"}));
+
+    // An administrator's per-user installation keeps the roots.
+    RemoveScratchKeys();
+    run.IsAdmin = true;
+    WriteRegistryEntry(Key(L"HKLM") + L"*?Name*?REG_SZ*?machine*?Yes*?No*?Default");
+    EXPECT_EQ(Text(HKEY_LOCAL_MACHINE, Path(), L"Name"), L"machine");
+    EXPECT_EQ(Text(HKEY_CURRENT_USER, Path(), L"Name"), std::nullopt);
+}
+
+TEST_F(RegistryEntriesTest, EntriesTheEnginePassesOver) {
+    const std::wstring ignored[] = {
+        L"HKEY_CURRENT_CONFIG\\Software\\" + scratch + L"*?Name*?REG_SZ*?x*?Yes*?Yes*?Default",
+        Key(L"HKCU") + L"*?Name*?REG_SZ*?x*?Yes*?Yes*?",  // six fields
+        L"HKCU*?Name*?REG_SZ*?x*?Yes*?Yes*?Default",       // no key
+        L"<Root>\\Software\\" + scratch + L"*?Name*?REG_SZ*?x*?Yes*?Yes*?Default",
+    };
+    for (const std::wstring& entry : ignored) WriteRegistryEntry(entry);
+    EXPECT_FALSE(RegistryKey::Exists(HKEY_CURRENT_USER, Path(), KEY_READ | KEY_WOW64_32KEY));
+    EXPECT_TRUE(qz::Run().InstallRecord.Document.Keys(L"RegistryKeys").empty());
+    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_TRUE(qz::Run().Log.Lines().empty());
+}
+
+TEST_F(RegistryEntriesTest, AKeyThatCannotBeCreatedIsReported) {
+    // A key name beyond the registry's 255 characters.
+    const std::wstring tooLong(300, L'k');
+    WriteRegistryEntry(Key(L"HKCU", tooLong) + L"*?Name*?REG_SZ*?x*?Yes*?No*?Default");
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].text,
+              L"Error creating registry key:\r\n" + hkcu + Path(tooLong) + L"\r\n\r\nAccess is denied.");
+    EXPECT_EQ(qz::Run().Log.Lines(), Strings{L"Error creating registry key: " + hkcu + Path(tooLong)});
+    EXPECT_TRUE(qz::Run().ErrorsOccurred);
+    // Silent: logged, no box.
+    qz::Run().SilentMode = true;
+    WriteRegistryEntry(Key(L"HKCU", tooLong) + L"*?Name*?REG_SZ*?x*?Yes*?No*?Default");
+    EXPECT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(qz::Run().Log.Lines().size(), 2u);
+}
+
+}  // namespace
+}  // namespace qz
