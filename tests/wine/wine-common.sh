@@ -8,8 +8,9 @@ QZ_WINE_LOADER=/usr/lib/wine/wine64
 QZ_WINE_SERVER=/usr/lib/wine/wineserver64
 
 # Settings every Wine program of the test run gets (the env file repeats them for the tests).
+# No menu builder: every saved shell link would otherwise become a menu entry of the Unix user.
 qz_wine_settings() {
-    export WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    export WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
     export WINELOADER=$QZ_WINE_LOADER WINESERVER=$QZ_WINE_SERVER
     # Wine reads its command lines and file names in the Unix locale's character set.
     export LC_ALL=C.UTF-8

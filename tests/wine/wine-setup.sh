@@ -43,7 +43,7 @@ qz_wine_settings
 
 # Rebuilt when Wine or the template's settings below change, or when a test wrote into a file
 # that its prefix shared with the template.
-stamp="$QZ_WINE_LOADER $("$QZ_WINE_LOADER" --version) $(stat -c %Y /usr/share/wine/wine.inf) settings-4"
+stamp="$QZ_WINE_LOADER $("$QZ_WINE_LOADER" --version) $(stat -c %Y /usr/share/wine/wine.inf) settings-5"
 template_ok() {
     [[ -f $template/qz-stamp && $(<"$template/qz-stamp") == "$stamp" ]] &&
         [[ -z $(find "$template/drive_c/windows/system32" "$template/drive_c/windows/syswow64" \
@@ -64,6 +64,11 @@ if ! template_ok; then
     template_setting 'HKCU\Software\Wine\X11 Driver' /v Managed /d N
     # A crash prints its backtrace to stderr and ends the program, with no dialog to wait on.
     template_setting 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0
+    # Wine links the user's Desktop, Documents and other shell folders to the Unix home: the
+    # links and files that setups make there must stay inside the prefix.
+    for link in "$template"/drive_c/users/*/*; do
+        [[ -L $link ]] && rm "$link" && mkdir "$link"
+    done
     # The first boot can leave a second services.exe behind that keeps starting drivers.
     WINEPREFIX=$template "$QZ_WINE_SERVER" -k 2>/dev/null || true
     WINEPREFIX=$template "$QZ_WINE_SERVER" -w 2>/dev/null || true
