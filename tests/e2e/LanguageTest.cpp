@@ -1,8 +1,10 @@
 // The language of a setup under Wine: the form's caption in the chosen language, chosen by
 // DefaultLanguage or by the system's language (Wine takes it from the Unix locale variables of
-// the process), language files in other encodings, a setup without any language file, and a
-// setup that ships its own font.
+// the process), the demo's translations in other scripts under their own locale, language files
+// in other encodings, a setup without any language file, and a setup that ships its own font.
 #include <gtest/gtest.h>
+
+#include "ui/ControlIds.h"
 
 #include "../win/LanguageTestFont.h"
 #include "TestSetups.h"
@@ -11,6 +13,7 @@
 
 namespace fs = std::filesystem;
 using namespace qz::e2e;
+namespace id = qz::control;
 
 namespace {
 
@@ -49,19 +52,113 @@ protected:
 // The demo project as it is, but with `defaultLanguage`.
 TestProject DemoProject(const std::string& defaultLanguage) {
     TestProject project;
+    project.demoHeader = false;
     project.config = ReadBytes(kDemo / "qzsetup.ini");
     const std::string key = "DefaultLanguage=English";
     const size_t at = project.config.find(key);
     if (at == std::string::npos) throw std::runtime_error("the demo configuration has no " + key);
     project.config.replace(at, key.size(), "DefaultLanguage=" + defaultLanguage);
-    project.header["Deutschqz.lng"] = ReadBytes(kDemo / "header/Deutschqz.lng");
-    for (const auto& entry : fs::recursive_directory_iterator(kDemo / "files"))
-        if (entry.is_regular_file())
-            project.files[fs::relative(entry.path(), kDemo).generic_string()] = ReadBytes(entry.path());
+    for (const auto& entry : fs::recursive_directory_iterator(kDemo)) {
+        if (!entry.is_regular_file()) continue;
+        const std::string relative = fs::relative(entry.path(), kDemo).generic_string();
+        if (relative.starts_with("header/")) project.header[relative.substr(7)] = ReadBytes(entry.path());
+        else if (relative.starts_with("files/")) project.files[relative] = ReadBytes(entry.path());
+    }
     return project;
 }
 
+// The demo's translation into a script of its own, run under a locale of that script (its ANSI
+// code page is not the files' UTF-8, nor Western), and the texts it must show.
+struct ScriptCase {
+    std::string language;  // the language file's name, which the language page lists
+    std::string locale;
+    std::string caption;       // [Title] 0
+    std::string welcomeTitle;  // [Welcome] 0
+    std::string licenceTitle;  // [LicenseAgreement] 0, the header band's title
+    std::string licenceStart;  // the first line of L<language>.rtf
+    std::string next;          // [Buttons] 1
+    std::string exitQuestion;  // [Messages] 0 and 1
+    std::string exitText;
+};
+
+// The environment of a Wine program under the Unix locale `locale`, which need not be
+// installed. Wine takes the Windows locale from the locale's name, but the encoding of Unix file
+// names from the C library, which falls back to ASCII for a locale it does not have: no file with
+// other letters could then be made. So the name is given to the C library's own UTF-8 locale in
+// a folder of locales of this test's own (`folder`).
+std::vector<std::pair<std::string, std::string>> LocaleEnvironment(const std::string& locale, const fs::path& folder) {
+    const fs::path utf8 = "/usr/lib/locale/C.utf8";
+    if (!fs::exists(utf8)) return {{"LC_ALL", locale}};
+    fs::create_directories(folder);
+    fs::create_directory_symlink(utf8, folder / locale);
+    return {{"LC_ALL", locale}, {"LOCPATH", folder.string()}};
+}
+
+// Through the language, welcome and licence pages of the demo in `c.language`, then Cancel.
+void ShowsTheDemoInItsScript(const fs::path& folder, const ScriptCase& c) {
+    DriverOptions options;
+    options.env = LocaleEnvironment(c.locale, folder / "locales");
+    options.answers = {{"", "YES"}};  // the exit question, whatever its language
+    options.timeoutSeconds = 60;
+    options.steps = {"wait", "snap language", "click " + std::to_string(id::kNext), "snap welcome",
+                     "click " + std::to_string(id::kNext), "snap licence", "click " + std::to_string(id::kCancel)};
+    auto r = RunUnderDriver(BuildTestSetup(DemoProject(c.language), folder).string(), {}, options);
+    ASSERT_TRUE(r.stepFailures.empty()) << r.rawOutput;
+    EXPECT_EQ(r.exitCode, 0u) << r.rawOutput;
+    EXPECT_TRUE(SetupTempDirs().empty());
+
+    const Snap* language = FindSnap(r, "language");
+    ASSERT_NE(language, nullptr) << r.rawOutput;
+    EXPECT_EQ(language->caption, c.caption);
+    const Control* list = language->Find(id::kLanguageList);
+    ASSERT_NE(list, nullptr) << r.rawOutput;
+    // Listed by upper-case name, as Windows lists a folder.
+    const std::vector<std::string> names = {"Deutsch", "English", "Español", "Français", "Italiano", "Nederlands",
+                                            "Polski", "Português (Brasil)", "Русский", "日本語", "简体中文"};
+    EXPECT_EQ(list->items, names);
+    ASSERT_TRUE(list->selected.has_value());
+    ASSERT_LT(static_cast<size_t>(*list->selected), names.size());
+    EXPECT_EQ(names[static_cast<size_t>(*list->selected)], c.language);
+    const Control* next = language->Find(id::kNext);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->text, c.next);
+
+    const Control* welcome = FindControl(r, "welcome", id::kMainTitle);
+    ASSERT_NE(welcome, nullptr) << r.rawOutput;
+    EXPECT_EQ(welcome->text, c.welcomeTitle);
+    const Control* title = FindControl(r, "licence", id::kPageTitle);
+    ASSERT_NE(title, nullptr) << r.rawOutput;
+    EXPECT_EQ(title->text, c.licenceTitle);
+    const Control* licence = FindControl(r, "licence", id::kLicenseText);
+    ASSERT_NE(licence, nullptr) << r.rawOutput;
+    EXPECT_TRUE(licence->text.starts_with(c.licenceStart)) << licence->text;
+
+    ASSERT_EQ(r.boxes.size(), 1u) << r.rawOutput;
+    EXPECT_EQ(r.boxes[0].caption, c.exitQuestion);
+    EXPECT_EQ(r.boxes[0].text, c.exitText);
+}
+
 }  // namespace
+
+TEST_F(Language, DemoInRussianUnderARussianLocale) {
+    ShowsTheDemoInItsScript(dir_, {"Русский", "ru_RU.UTF-8", "Установка Demo Notes 1.0",
+                                   "Вас приветствует мастер установки Demo Notes", "Лицензионное соглашение",
+                                   "Лицензионное соглашение Demo Notes", "&Далее >",
+                                   "Выход из программы установки", "Вы действительно хотите прервать установку?"});
+}
+
+TEST_F(Language, DemoInJapaneseUnderAJapaneseLocale) {
+    ShowsTheDemoInItsScript(dir_, {"日本語", "ja_JP.UTF-8", "Demo Notes 1.0 セットアップ",
+                                   "Demo Notes セットアップ ウィザードへようこそ", "使用許諾契約書",
+                                   "Demo Notes 使用許諾契約書", "次へ(&N) >", "セットアップの終了",
+                                   "インストールを中止しますか?"});
+}
+
+TEST_F(Language, DemoInSimplifiedChineseUnderAChineseLocale) {
+    ShowsTheDemoInItsScript(dir_, {"简体中文", "zh_CN.UTF-8", "Demo Notes 1.0 安装", "欢迎使用 Demo Notes 安装向导",
+                                   "许可协议", "Demo Notes 许可协议", "下一步(&N) >", "退出安装程序",
+                                   "确实要中止安装吗？"});
+}
 
 TEST_F(Language, DemoFormCaptionInBothLanguages) {
     EXPECT_EQ(FormCaption(BuildTestSetup(DemoProject("English"), dir_ / "en")), "Demo Notes 1.0 Installation");

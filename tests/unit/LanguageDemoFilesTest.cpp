@@ -39,10 +39,15 @@ size_t Count(const std::wstring& text, std::wstring_view what) {
     return n;
 }
 
-// The accelerator letter of a caption ("&Next >" -> 'N'), 0 when there is none.
+// The accelerator letter of a caption ("&Next >" -> 'N', "次へ(&N) >" -> 'N'), 0 when there is
+// none. Upper case by hand for Latin-1 and Cyrillic: the native upper case knows ASCII only.
 wchar_t Accelerator(const std::wstring& caption) {
     size_t p = caption.find(L'&');
-    return p == std::wstring::npos || p + 1 >= caption.size() ? 0 : qz::UpperCase(caption.substr(p + 1, 1))[0];
+    if (p == std::wstring::npos || p + 1 >= caption.size()) return 0;
+    wchar_t c = caption[p + 1];
+    if ((c >= 0xE0 && c <= 0xFE && c != 0xF7) || (c >= 0x430 && c <= 0x44F)) return static_cast<wchar_t>(c - 0x20);
+    if (c >= 0x450 && c <= 0x45F) return static_cast<wchar_t>(c - 0x50);
+    return qz::UpperCase(std::wstring(1, c))[0];
 }
 
 }  // namespace
@@ -83,17 +88,48 @@ TEST(LanguageDemoFiles, TranslationsMatchTheEnglishSample) {
     }
 }
 
-TEST(LanguageDemoFiles, GermanIdentifiersAndDistinctAccelerators) {
-    const IniDocument german = qz::LoadLanguageDocument(qz::LanguageFilePath(kDemoHeader, L"Deutsch"));
-    EXPECT_EQ(german.ReadInteger(L"Info", L"id", 0), 1031);
-    EXPECT_EQ(german.ReadString(L"Info", L"lng"), L"de");
-    // The wizard's buttons (with the captions that replace Next on some pages) and the answers.
-    for (const auto& set : {std::vector<int>{0, 1, 2, 3, 4, 7, 8, 9, 11}, std::vector<int>{5, 6}}) {
-        std::set<wchar_t> seen;
-        for (int number : set) {
-            wchar_t key = Accelerator(german.ReadString(L"Buttons", std::to_wstring(number)));
-            ASSERT_NE(key, 0) << number;
-            EXPECT_TRUE(seen.insert(key).second) << "accelerator of button " << number << " used twice";
+TEST(LanguageDemoFiles, IdentifiersAndDistinctAccelerators) {
+    struct Case {
+        std::wstring name;  // as the language page lists it
+        int32_t id;         // Windows LANGID
+        std::wstring lng;
+    };
+    const std::vector<Case> cases = {
+        {L"English", 1033, L"en"},
+        {L"Deutsch", 1031, L"de"},
+        {L"Fran\u00E7ais", 1036, L"fr"},
+        {L"Espa\u00F1ol", 3082, L"es"},
+        {L"Italiano", 1040, L"it"},
+        {L"Portugu\u00EAs (Brasil)", 1046, L"pt-BR"},
+        {L"Nederlands", 1043, L"nl"},
+        {L"Polski", 1045, L"pl"},
+        {L"\u0420\u0443\u0441\u0441\u043A\u0438\u0439", 1049, L"ru"},
+        {L"\u65E5\u672C\u8A9E", 1041, L"ja"},
+        {L"\u7B80\u4F53\u4E2D\u6587", 2052, L"zh-CN"},
+    };
+    // Every file of the folder is in the table, so that a new one gets its identifiers checked.
+    auto names = qz::ListLanguageNames(kDemoHeader);
+    std::sort(names.begin(), names.end());
+    std::vector<std::wstring> expected;
+    for (const auto& c : cases) expected.push_back(c.name);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(qz::EncodeUtf8(c.name));
+        const IniDocument doc = qz::LoadLanguageDocument(qz::LanguageFilePath(kDemoHeader, c.name));
+        EXPECT_EQ(doc.ReadInteger(L"Info", L"id", 0), c.id);
+        EXPECT_EQ(doc.ReadString(L"Info", L"lng"), c.lng);
+        // The English sample's "&Browse..." shares its letter with "< &Back"; it stays as shipped.
+        if (c.name == L"English") continue;
+        // The wizard's buttons (with the captions that replace Next on some pages) and the answers.
+        for (const auto& set : {std::vector<int>{0, 1, 2, 3, 4, 7, 8, 9, 11}, std::vector<int>{5, 6}}) {
+            std::set<wchar_t> seen;
+            for (int number : set) {
+                wchar_t key = Accelerator(doc.ReadString(L"Buttons", std::to_wstring(number)));
+                ASSERT_NE(key, 0) << number;
+                EXPECT_TRUE(seen.insert(key).second) << "accelerator of button " << number << " used twice";
+            }
         }
     }
 }
