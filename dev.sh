@@ -8,6 +8,7 @@
 #   dev.sh demo [--twin]   build the demo setup with qzbuild and run it silently under Wine
 #                  (the shipped 32-bit engine under 32-bit Wine; --twin: the x86_64 twin)
 #   dev.sh shots   drive the demo's wizard under Wine and save a picture of every page
+#   dev.sh dist [OUT_DIR]   the release folder and zip archive for authors (build/release)
 #   dev.sh bench   run the benchmarks
 #   dev.sh fuzz [SECONDS] [TARGET...]   run the fuzz targets, SECONDS each (default 600)
 set -euo pipefail
@@ -36,6 +37,9 @@ case ${1:-} in
   shots)
     configure_and_build >/dev/null
     bash "$root/examples/wizard-shots.sh" "$build" "${2:-$root/docs/wizard}" ;;
+  dist)
+    configure_and_build >/dev/null
+    bash "$root/release/make-release.sh" "$build" "${2:-$build/release}" ;;
   bench)
     configure_and_build >/dev/null
     cmake --build "$build" --target bench ;;
@@ -44,5 +48,5 @@ case ${1:-} in
     shift
     QZ_BUILD_DIR=$build bash "$root/fuzz/run.sh" "${1:-600}" "${@:2}" ;;
   *)
-    sed -n '2,12p' "$0"; exit 2 ;;
+    sed -n '2,13p' "$0"; exit 2 ;;
 esac

@@ -78,12 +78,13 @@ std::wstring OwnFolder() {
     return ExtractFileDir(path);
 }
 
+// The engine beside qzbuild (a release folder), else the one its build tree made.
 std::wstring DefaultEngine(bool x64) {
+    const std::wstring beside = JoinPath(OwnFolder(), x64 ? L"Setup-x64.exe" : L"Setup.exe");
 #if defined(QZ_DEFAULT_ENGINE_I686) && defined(QZ_DEFAULT_ENGINE_X86_64)
-    std::wstring built = Widen(x64 ? QZ_DEFAULT_ENGINE_X86_64 : QZ_DEFAULT_ENGINE_I686);
-    if (FileExists(built)) return built;
+    if (!FileExists(beside)) return Widen(x64 ? QZ_DEFAULT_ENGINE_X86_64 : QZ_DEFAULT_ENGINE_I686);
 #endif
-    return JoinPath(OwnFolder(), x64 ? L"Setup-x64.exe" : L"Setup.exe");
+    return beside;
 }
 
 struct Arguments {

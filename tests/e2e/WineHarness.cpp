@@ -498,6 +498,12 @@ RunResult RunWine(const std::string& program, const std::vector<std::string>& ar
     return RunProcess(argv, env, timeoutSeconds);
 }
 
+RunResult RunNative(const std::string& program, const std::vector<std::string>& args, double timeoutSeconds) {
+    std::vector<std::string> argv{program};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunProcess(argv, {}, timeoutSeconds);
+}
+
 // ---- the prefix -----------------------------------------------------------------------------
 
 std::string WineVariable(const std::string& name) {

@@ -191,6 +191,9 @@ RunResult RunWine(const std::string& program, const std::vector<std::string>& ar
                   double timeoutSeconds = 60,
                   const std::vector<std::pair<std::string, std::string>>& env = {});
 
+// Runs a Linux program (for example a script or the native qzbuild) with the same environment.
+RunResult RunNative(const std::string& program, const std::vector<std::string>& args, double timeoutSeconds = 60);
+
 // Parses qzdriver's output; exposed for the harness' own tests.
 DriverResult ParseDriverOutput(std::string_view output);
 
