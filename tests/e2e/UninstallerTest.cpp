@@ -72,7 +72,8 @@ protected:
         ASSERT_TRUE(fs::exists(ToUnixPath(DesktopLink())));
         ASSERT_EQ(RegistryString(kMachineKey + "\\Reg", "Wide", 64), "wide");
         ASSERT_EQ(RegistryString(kUserKey, "Added", 32), "x");
-        ASSERT_TRUE(RegistryString(kExtensionKey, "", 32));
+        // File classes are shared by the views for the product; the twin's go to a Wow6432Node.
+        ASSERT_TRUE(RegistryString(kExtensionKey, "", ProductEngine() ? 64 : 32));
         ASSERT_TRUE(RegistryString(kMachineEnvironmentKey, "QzUnE2E", 64));
         ASSERT_TRUE(RegistryString(kAddRemoveKey, "UninstallString", 32));
     }
