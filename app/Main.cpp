@@ -3,6 +3,7 @@
 
 #include "app/RunExit.h"
 #include "app/Startup.h"
+#include "run/RunEnvironment.h"
 #include "platform/ComApartment.h"
 #include "platform/SystemLibrary.h"
 #include "run/RunEnd.h"

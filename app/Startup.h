@@ -9,8 +9,6 @@ class WizardFields;
 class WizardForm;
 struct RunState;
 
-// Fills the run state with where the run is: executable, arguments, temporary folder.
-void InitRunEnvironment();
 
 // Runs the start-up sequence; returns when the wizard is to be shown. Every other way out
 // (damaged setup, quit, the end of a silent installation) ends the run with RunEnd.

@@ -56,6 +56,10 @@ void CreateAssociation(std::wstring_view text) {
         {classKey + L"\\shell\\open\\command", program + L" \"%1\""},
     };
 
+    // Only keys this entry creates are the uninstaller's to delete: an extension or class that
+    // was there before (".txt", another product's) stays when the product goes.
+    const bool extensionNew = !RegistryKey::Exists(root, extensionKey, KEY_READ | kView);
+    const bool classNew = !RegistryKey::Exists(root, classKey, KEY_READ | kView);
     bool failed = false;
     for (const auto& k : keys) {
         RegistryKey key;
@@ -73,8 +77,8 @@ void CreateAssociation(std::wstring_view text) {
                                   MB_OK | MB_ICONERROR);
         run.ErrorsOccurred = true;
     } else if (run.UninstallEnabled) {
-        AddToInstallRecord(L"RegistryKeys", L"3" + rootName + L"\\" + extensionKey);
-        AddToInstallRecord(L"RegistryKeys", L"3" + rootName + L"\\" + classKey);
+        if (extensionNew) AddToInstallRecord(L"RegistryKeys", L"3" + rootName + L"\\" + extensionKey);
+        if (classNew) AddToInstallRecord(L"RegistryKeys", L"3" + rootName + L"\\" + classKey);
     }
     ProcessMessages();
     RemoveUserChoices(extension, machineWide);

@@ -76,13 +76,6 @@ std::optional<CommandEntry> ParseCommandEntry(std::wstring_view entry) {
                         UpperCase(fields[4]), UpperCase(fields[5]), UpperCase(fields[6])};
 }
 
-int ShowCommandOf(std::wstring_view window) {
-    if (window == L"MAXIMIZED") return SW_SHOWMAXIMIZED;
-    if (window == L"MINIMIZED") return SW_SHOWMINIMIZED;
-    if (window == L"HIDE") return SW_HIDE;
-    return SW_SHOWNORMAL;
-}
-
 std::wstring ExpandParameters(std::wstring_view parameters) {
     return TransformArguments(parameters, [](const std::wstring& value) { return ExpandVariables(value); });
 }

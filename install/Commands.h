@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "system/Programs.h"
+
 namespace qz {
 
 enum class CommandTiming {
@@ -22,9 +24,6 @@ struct CommandEntry {
 };
 // Nullopt unless the entry has exactly seven fields.
 std::optional<CommandEntry> ParseCommandEntry(std::wstring_view entry);
-
-// The show command of the window field: MAXIMIZED, MINIMIZED, HIDE, else a normal window.
-int ShowCommandOf(std::wstring_view window);
 
 // The parameters with variables expanded argument by argument: an argument without variables
 // stays as written; an expanded one is quoted as needed, so that no value (a folder with

@@ -9,6 +9,14 @@
 #include "run/UserPrompts.h"
 
 namespace qz {
+
+int ShowCommandOf(std::wstring_view window) {
+    if (window == L"MAXIMIZED") return SW_SHOWMAXIMIZED;
+    if (window == L"MINIMIZED") return SW_SHOWMINIMIZED;
+    if (window == L"HIDE") return SW_HIDE;
+    return SW_SHOWNORMAL;
+}
+
 namespace {
 
 constexpr DWORD kPollMilliseconds = 100;

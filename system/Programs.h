@@ -5,8 +5,13 @@
 #include <windows.h>
 
 #include <string>
+#include <string_view>
 
 namespace qz {
+
+// The show command of a command entry's window field (upper case): MAXIMIZED, MINIMIZED, HIDE,
+// else a normal window.
+int ShowCommandOf(std::wstring_view window);
 
 // Starts `program` with ShellExecuteExW (no error boxes of the shell; verb "runas" when
 // `runAsAdministrator`, else the default verb; no working folder) over `owner`, which may be

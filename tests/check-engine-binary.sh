@@ -2,9 +2,9 @@
 # Checks the facts of an engine executable that no test can observe by running it: it imports
 # only DLLs that Windows always loads from the system folder, and it carries its manifest and
 # version resource.
-#   check-engine-binary.sh OBJDUMP Setup.exe
+#   check-engine-binary.sh OBJDUMP Setup.exe [EXECUTION-LEVEL]   (default requireAdministrator)
 set -u
-objdump=$1 exe=$2
+objdump=$1 exe=$2 level=${3:-requireAdministrator}
 fail=0
 
 # KnownDLLs: Windows maps these from the system folder whatever the search path says.
@@ -23,7 +23,7 @@ echo "imports: $(echo $imports)"
 has() { LC_ALL=C grep -aqF -- "$1" "$exe"; }
 # A UTF-16 text as a grep -P pattern: every character followed by a zero byte.
 utf16() { printf '%s' "$1" | sed 's/./&\\x00/g'; }
-has 'level="requireAdministrator"' || { echo "FAIL: manifest does not request administrator"; fail=1; }
+has "level=\"$level\"" || { echo "FAIL: manifest does not request $level"; fail=1; }
 has 'Microsoft.Windows.Common-Controls' || { echo "FAIL: no common controls 6 dependency"; fail=1; }
 for id in e2011457-1546-43c5-a5fe-008deee3d3f0 35138b9a-5d96-4fbd-8e2d-a2440225f93a \
           4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38 1f676c76-80e1-4239-95bb-83d0f6d0da78; do

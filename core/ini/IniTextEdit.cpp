@@ -89,4 +89,27 @@ std::wstring SetIniValueInText(std::wstring_view text, std::wstring_view section
     return out;
 }
 
+std::wstring RemoveIniValueInText(std::wstring_view text, std::wstring_view section, std::wstring_view key) {
+    std::optional<int> keyLine;
+    bool inSection = false, sectionSeen = false;
+    ForEachIniLine(text, [&](const IniLine& line) {
+        if (line.kind == IniLine::Kind::Section) {
+            inSection = !sectionSeen && SameText(line.name, section);
+            sectionSeen = sectionSeen || inSection;
+            return;
+        }
+        if (inSection && !keyLine && SameText(line.name, key)) keyLine = line.number;
+    });
+    if (!keyLine) return std::wstring(text);
+    std::wstring out;
+    out.reserve(text.size());
+    const std::vector<Line> lines = CutLines(text);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (static_cast<int>(i) + 1 == *keyLine) continue;
+        out += lines[i].text;
+        out += lines[i].end;
+    }
+    return out;
+}
+
 }  // namespace qz

@@ -13,4 +13,8 @@ namespace qz {
 std::wstring SetIniValueInText(std::wstring_view text, std::wstring_view section, std::wstring_view key,
                                std::wstring_view value);
 
+// `text` without the line of `key` in the first occurrence of `section`; every other line as it
+// was. The text unchanged when the key is not there.
+std::wstring RemoveIniValueInText(std::wstring_view text, std::wstring_view section, std::wstring_view key);
+
 }  // namespace qz

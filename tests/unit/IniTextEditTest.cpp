@@ -39,4 +39,23 @@ TEST(IniTextEdit, SetsOneValueAndKeepsEverythingElse) {
     }
 }
 
+TEST(IniTextEdit, RemovesOneKeyAndKeepsEverythingElse) {
+    struct Case {
+        const wchar_t *text, *section, *key, *expected;
+    } cases[] = {
+        {L"; top\r\n[Setup]\r\nA=1\r\nadded = 2\r\n\r\n[Other]\r\nadded=3\r\n", L"SETUP", L"Added",
+         L"; top\r\n[Setup]\r\nA=1\r\n\r\n[Other]\r\nadded=3\r\n"},
+        // The last line without its line end.
+        {L"[S]\nk=v", L"S", L"k", L"[S]\n"},
+        // Only the first occurrence of a repeated section, as the engine reads it.
+        {L"[S]\nk=1\n[S]\nk=2\n", L"S", L"k", L"[S]\n[S]\nk=2\n"},
+        {L"[S]\na=1\n[T]\n[S]\nk=2\n", L"S", L"k", L"[S]\na=1\n[T]\n[S]\nk=2\n"},
+        // Not there: the text as it was; a key before the first section is no section's.
+        {L"k=0\r\n[S]\r\na=1\r\n", L"S", L"k", L"k=0\r\n[S]\r\na=1\r\n"},
+        {L"", L"S", L"k", L""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(qz::RemoveIniValueInText(c.text, c.section, c.key), c.expected) << qz::EncodeUtf8(c.text);
+}
+
 }  // namespace

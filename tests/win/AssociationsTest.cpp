@@ -113,8 +113,8 @@ TEST_F(AssociationsTest, PerUserAssociationsKeepTheUsersClassButNotTheUsersChoic
         EXPECT_FALSE(Exists(HKEY_LOCAL_MACHINE, classKey));
         EXPECT_TRUE(Exists(HKEY_CURRENT_USER, L"Software\\Classes\\." + ext + L"\\OpenWithProgids"));
         EXPECT_FALSE(Exists(HKEY_CURRENT_USER, kFileExts + L"\\." + ext));
-        EXPECT_EQ(RecordedKeys(), (Strings{L"3HKEY_CURRENT_USER\\SOFTWARE\\Classes\\." + ext,
-                                           L"3HKEY_CURRENT_USER\\" + classKey}));
+        // The user's extension key was there before: only the new class is the product's.
+        EXPECT_EQ(RecordedKeys(), Strings{L"3HKEY_CURRENT_USER\\" + classKey});
     }
 }
 

@@ -1,0 +1,39 @@
+// The uninstaller's hand-over to a copy of itself in the temporary folder, so that
+// "Uninstall.exe" and the installation folder can be removed: a program's file cannot be
+// deleted while it runs. The program that was started waits for the copy's result and ends
+// with it; the copy waits for that end, removes what was in use, and deletes itself.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace qz {
+
+inline constexpr wchar_t kCopyName[] = L"QZUninstall.exe";  // in the user's temporary folder
+
+// The program that was started: copies itself to the temporary folder and runs the copy on the
+// record in `folder` (passing on /S and /L); the copy's result once it reports it, or nullopt
+// when the copy could not be made or started.
+std::optional<uint32_t> HandOverToCopy(const std::wstring& folder);
+
+// The copy's side, from its command line; IsCopy() false for the program that was started.
+class CopyRun {
+public:
+    CopyRun();  // reads the switches from Run().Args
+    bool IsCopy() const { return !folder_.empty(); }
+    const std::wstring& Folder() const { return folder_; }  // where the record lies
+    // Tells the waiting program the result and waits (a while) until it has ended.
+    void ReportAndWaitForStarter(uint32_t exitCode);
+    // The copy's file is marked for deletion: deleted now where the system allows it (Wine),
+    // else when Windows restarts.
+    static void DeleteOwnFile();
+
+private:
+    std::wstring folder_;
+    HANDLE result_ = nullptr;   // the write end of the pipe to the waiting program
+    HANDLE starter_ = nullptr;  // the waiting program, to wait for
+};
+
+}  // namespace qz

@@ -1,0 +1,77 @@
+#include "uninstall/RemoveRegistryEntries.h"
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+
+#include "core/text/TextRules.h"
+#include "platform/RegistryKey.h"
+#include "run/RunState.h"
+#include "uninstall/RecordEntries.h"
+
+namespace qz {
+namespace {
+
+// Where install/AddRemoveEntry writes the entry, under HKCU or HKLM.
+constexpr std::wstring_view kAddRemoveParent = L"SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\UNINSTALL\\";
+
+bool IsAddRemoveEntry(const RecordedRegistryEntry& entry) {
+    return entry.path.size() > kAddRemoveParent.size() &&
+           SameText(std::wstring_view(entry.path).substr(0, kAddRemoveParent.size()), kAddRemoveParent) &&
+           entry.path.find(L'\\', kAddRemoveParent.size()) == std::wstring::npos;
+}
+
+void ReportFailure(const wchar_t* what, const std::wstring& entry) {
+    RunState& run = Run();
+    run.Log.AddLogLine(what + entry);
+    run.ErrorsOccurred = true;
+}
+
+// Deletes the key with its subkeys; a key that is gone already is no failure.
+bool DeleteKey(const RecordedRegistryEntry& entry) {
+    const size_t slash = entry.path.rfind(L'\\');
+    const std::wstring parentPath = slash == std::wstring::npos ? std::wstring() : entry.path.substr(0, slash);
+    const std::wstring name = slash == std::wstring::npos ? entry.path : entry.path.substr(slash + 1);
+    RegistryKey parent;
+    if (!parent.Open(entry.root, parentPath, KEY_READ | KEY_WRITE | entry.view))
+        return parent.LastError() == ERROR_FILE_NOT_FOUND;
+    return parent.DeleteTree(name, entry.view) || parent.LastError() == ERROR_FILE_NOT_FOUND;
+}
+
+enum class KeyKind { AddRemoveEntry, Other };
+
+void RemoveKeys(const IniDocument& record, KeyKind kind) {
+    const bool setup64Bit = Run().Setup64Bit;
+    const std::vector<std::wstring> entries = RecordEntries(record, L"RegistryKeys");
+    for (auto text = entries.rbegin(); text != entries.rend(); ++text) {
+        const std::optional<RecordedRegistryEntry> entry = ParseRecordedRegistryEntry(*text, setup64Bit);
+        if (!entry) continue;
+        if (IsAddRemoveEntry(*entry) != (kind == KeyKind::AddRemoveEntry)) continue;
+        if (!DeleteKey(*entry)) ReportFailure(L"Error removing registry key: ", text->substr(1));
+    }
+}
+
+}  // namespace
+
+void RemoveRegistryValues(const IniDocument& record) {
+    const bool setup64Bit = Run().Setup64Bit;
+    const std::vector<std::wstring> entries = RecordEntries(record, L"RegistryValues");
+    for (auto text = entries.rbegin(); text != entries.rend(); ++text) {
+        const std::optional<RecordedRegistryEntry> entry = ParseRecordedRegistryEntry(*text, setup64Bit);
+        if (!entry) continue;
+        RegistryKey key;
+        if (!key.Open(entry->root, entry->path, KEY_READ | KEY_SET_VALUE | entry->view)) {
+            if (key.LastError() != ERROR_FILE_NOT_FOUND) ReportFailure(L"Error removing registry value: ", text->substr(1));
+            continue;
+        }
+        if (!key.DeleteValue(entry->valueName) && key.LastError() != ERROR_FILE_NOT_FOUND)
+            ReportFailure(L"Error removing registry value: ", text->substr(1));
+    }
+}
+
+void RemoveRegistryKeys(const IniDocument& record) { RemoveKeys(record, KeyKind::Other); }
+
+void RemoveAddRemoveEntry(const IniDocument& record) { RemoveKeys(record, KeyKind::AddRemoveEntry); }
+
+}  // namespace qz

@@ -1,0 +1,18 @@
+// Undoing the registry changes of an installation: the values it wrote into keys that existed,
+// the keys it created (its associations and its Add/Remove Programs entry among them).
+#pragma once
+#include "core/ini/IniDocument.h"
+
+namespace qz {
+
+// Deletes the values of "RegistryValues", last recorded first.
+void RemoveRegistryValues(const IniDocument& record);
+
+// Deletes the keys of "RegistryKeys" with everything below them, last recorded first (inner
+// levels before outer ones), except the Add/Remove Programs entry.
+void RemoveRegistryKeys(const IniDocument& record);
+
+// Deletes the Add/Remove Programs entry among "RegistryKeys", the last trace of the product.
+void RemoveAddRemoveEntry(const IniDocument& record);
+
+}  // namespace qz

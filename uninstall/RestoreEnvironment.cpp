@@ -1,0 +1,86 @@
+#include "uninstall/RestoreEnvironment.h"
+
+#include <windows.h>
+
+#include <vector>
+
+#include "core/lists/EntryList.h"
+#include "platform/RegistryKey.h"
+#include "run/RunState.h"
+#include "uninstall/RecordEntries.h"
+
+namespace qz {
+namespace {
+
+constexpr UINT kBroadcastTimeoutMs = 5000;
+
+bool OpenEnvironmentKey(RegistryKey& key) {
+    const RunState& run = Run();
+    const REGSAM access = KEY_ALL_ACCESS | SetupView(run.Setup64Bit);
+    if (run.IsAdmin)
+        return key.Open(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment", access);
+    return key.Open(HKEY_CURRENT_USER, L"Environment", access);
+}
+
+// False when the variable could not be changed; a variable changed since in a way that leaves
+// nothing of ours to take out is left as it is.
+bool Undo(RegistryKey& key, const std::wstring& change) {
+    if (change.size() < 2) return true;
+    const std::wstring body = change.substr(1);
+    const size_t separator = body.find(kEntrySeparator);
+    const std::wstring name = body.substr(0, separator);
+    const std::wstring text = separator == std::wstring::npos ? std::wstring() : body.substr(separator + kEntrySeparator.size());
+    const std::optional<RegistryValue> stored = key.ReadValue(name);
+    switch (change.front()) {
+        case L'D':
+            return !stored || key.DeleteValue(name);
+        case L'W':
+            return key.WriteString(name, text, stored && stored->type == REG_EXPAND_SZ ? REG_EXPAND_SZ : REG_SZ);
+        case L'U': {
+            if (!stored) return true;
+            const std::optional<std::wstring> current = StringText(*stored);
+            if (!current) return true;
+            const std::optional<std::wstring> restored = WithoutAddedText(*current, text);
+            return !restored || key.WriteString(name, *restored, stored->type);
+        }
+        default:
+            return true;
+    }
+}
+
+}  // namespace
+
+std::optional<std::wstring> WithoutAddedText(std::wstring_view value, std::wstring_view added) {
+    const std::wstring appended = L";" + std::wstring(added);
+    const std::wstring prepended = std::wstring(added) + L";";
+    if (value.size() >= appended.size() && value.substr(value.size() - appended.size()) == appended)
+        return std::wstring(value.substr(0, value.size() - appended.size()));
+    if (value.substr(0, prepended.size()) == prepended) return std::wstring(value.substr(prepended.size()));
+    // Moved inside by a later change: still one whole element of the list.
+    if (const size_t at = value.find(appended + L";"); at != std::wstring_view::npos)
+        return std::wstring(value.substr(0, at)) + std::wstring(value.substr(at + appended.size()));
+    return std::nullopt;
+}
+
+void RestoreEnvironment(const IniDocument& record) {
+    const std::vector<std::wstring> changes = RecordEntries(record, L"Environment");
+    if (changes.empty()) return;
+    RunState& run = Run();
+    RegistryKey key;
+    if (!OpenEnvironmentKey(key)) {
+        run.Log.AddLogLine(L"Error restoring environment variables");
+        run.ErrorsOccurred = true;
+        return;
+    }
+    for (auto change = changes.rbegin(); change != changes.rend(); ++change) {
+        if (Undo(key, *change)) continue;
+        run.Log.AddLogLine(L"Error restoring environment variable: " + change->substr(1));
+        run.ErrorsOccurred = true;
+    }
+    key.Close();
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"Environment"),
+                        SMTO_ABORTIFHUNG, kBroadcastTimeoutMs, &result);
+}
+
+}  // namespace qz

@@ -1,0 +1,21 @@
+// Undoing the installation's environment changes: "D" + name deletes a variable it created,
+// "U" + name + "*?" + text takes out the text it appended or prepended, "W" + name + "*?" + value
+// puts back the value it overwrote.
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/ini/IniDocument.h"
+
+namespace qz {
+
+// `value` without `added` and the ";" that joined it, `added` found as a whole element: at the
+// end, else at the start, else inside. Nullopt when it is not there (the user changed it since).
+std::optional<std::wstring> WithoutAddedText(std::wstring_view value, std::wstring_view added);
+
+// Undoes the "Environment" entries, last recorded first, in the machine's variables for an
+// administrator, else the user's, as they were changed; then tells the running programs once.
+void RestoreEnvironment(const IniDocument& record);
+
+}  // namespace qz

@@ -1,0 +1,15 @@
+// The programs an installation left for its uninstallation: "ExecBeforeUninstall" and
+// "ExecAfterUninstall" entries, each program + "*?" + parameters + "*?" + window + "*?" + wait
+// + "*?" + run as administrator, already expanded when they were recorded.
+#pragma once
+#include <string_view>
+
+#include "core/ini/IniDocument.h"
+
+namespace qz {
+
+// Runs the entries of `section` in the order recorded: an existing program through
+// RunProgram (waiting when the wait field is "YES"), anything else opened by the shell.
+void RunUninstallCommands(const IniDocument& record, std::wstring_view section);
+
+}  // namespace qz

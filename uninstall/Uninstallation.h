@@ -1,0 +1,31 @@
+// The uninstallation: everything an install record lists, undone in the opposite order of the
+// installation.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/ini/IniDocument.h"
+
+namespace qz {
+
+// Exit codes of the uninstaller.
+inline constexpr uint32_t kUninstallRemoved = 0;
+inline constexpr uint32_t kUninstallCancelled = 1;  // the user answered No
+inline constexpr uint32_t kUninstallFailed = 2;     // no record, or something could not be removed
+inline constexpr uint32_t kUninstallRefused = 5;    // administrator rights needed, as the setup's code
+
+// The record's [General] facts the reversal reads: Run().Setup64Bit from "x64".
+void TakeRecordGeneral(const IniDocument& record);
+
+struct UninstallOutcome {
+    bool failed = false;                  // something could not be undone (logged)
+    std::vector<std::wstring> filesInUse;  // for RemoveLeftovers, once they may be free
+};
+
+// "ExecBeforeUninstall"; registrations; environment; INI values; registry values and keys
+// (associations among them); files; folders; the Add/Remove Programs entry;
+// "ExecAfterUninstall". A failure is logged and passed over.
+UninstallOutcome RunUninstallation(const IniDocument& record);
+
+}  // namespace qz
