@@ -82,6 +82,10 @@ inline void ForgetDemoPlaces() {
     for (int view : {32, 64}) {
         DeleteRegistryKey(kDemoKey, view);
         DeleteRegistryValue(kMachineEnvironmentKey, "DEMO_NOTES_HOME", view);
+        // Its association: only keys an installation makes are recorded.
+        for (const char* root : {"HKLM", "HKCU"})
+            for (const char* key : {"\\Software\\Classes\\.dnote", "\\Software\\Classes\\dnotefile"})
+                DeleteRegistryKey(std::string(root) + key, view);
     }
 }
 
