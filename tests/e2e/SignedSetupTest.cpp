@@ -1,6 +1,6 @@
 // Signed setups: qzbuild signs with osslsigncode and a self-signed code-signing certificate made
 // here; the signature verifies, and the signed setup (also with two signatures) still finds its
-// payload and installs silently.
+// payload and installs silently. The Windows builder refuses to sign.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -112,3 +112,15 @@ TEST_F(SignedSetup, FailedSigningKeepsThePreviousSetup) {
 }
 
 }  // namespace
+
+// The builder cross-built for Windows has no osslsigncode to call: it says so and builds nothing.
+TEST(SignedSetupOnWindows, CrossBuiltBuilderRefusesToSign) {
+    const fs::path dir = ScratchDir();
+    const RunResult run = RunWine((EngineDir() / "builder" / "qzbuild.exe").string(),
+                                  {"--sign-cert", "c.pem", "--sign-key", "k.pem", "-o", ToWinePath(dir / "setup.exe"),
+                                   ToWinePath(fs::path(QZ_SOURCE_DIR) / "examples/demo")},
+                                  120);
+    EXPECT_EQ(run.exitStatus, 2) << run.output << run.errors;
+    EXPECT_NE(run.errors.find("signing is not supported by qzbuild on Windows"), std::string::npos) << run.errors;
+    EXPECT_FALSE(fs::exists(dir / "setup.exe"));
+}
