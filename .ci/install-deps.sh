@@ -3,7 +3,8 @@
 set -euo pipefail
 pkgs=(cmake g++ make ninja-build googletest libgtest-dev zlib1g-dev
       g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools libz-mingw-w64-dev
-      wine64 xvfb x11-utils imagemagick nsis zip unzip clang-14 libclang-rt-14-dev)
+      wine64 xvfb x11-utils imagemagick nsis zip unzip clang-14 libclang-rt-14-dev
+      osslsigncode openssl)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

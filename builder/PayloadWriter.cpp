@@ -250,6 +250,17 @@ std::optional<PayloadLayout> SetupBuild::Run() {
         Fail(options_.output, L"cannot write " + output_.TempPath());
         return std::nullopt;
     }
+    if (options_.sign) {
+        std::wstring error;
+        if (!output_.File().Close()) {
+            Fail(options_.output, L"cannot write " + output_.TempPath());
+            return std::nullopt;
+        }
+        if (!options_.sign(output_.TempPath(), error)) {
+            Fail(options_.output, L"cannot sign the setup: " + error);
+            return std::nullopt;
+        }
+    }
     if (!output_.Commit()) {
         Fail(options_.output, L"cannot put the new setup in place (is the old one still open?)");
         return std::nullopt;

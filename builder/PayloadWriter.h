@@ -57,6 +57,9 @@ struct BuildOptions {
     std::wstring buildDate;  // YYYYMMDD; empty: today
     // Source bytes packed so far and in all; only reported while packing.
     std::function<void(uint64_t done, uint64_t total)> progress;
+    // Signs the complete file at `path` (the temporary one) in place, before it is renamed into
+    // place; false with `error` fails the build.
+    std::function<bool(const std::wstring& path, std::wstring& error)> sign;
 };
 
 struct PayloadLayout {

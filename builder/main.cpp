@@ -8,6 +8,7 @@
 #include "builder/BuildDate.h"
 #include "builder/PayloadWriter.h"
 #include "builder/Project.h"
+#include "builder/Signing.h"
 #include "core/text/TextCodec.h"
 #include "platform/FileIO.h"
 
@@ -37,9 +38,20 @@ constexpr wchar_t kUsage[] =
     L"      --build-date D    [Setup] BuildDate as YYYYMMDD when the project sets none\n"
     L"                        (default: SOURCE_DATE_EPOCH when set, else today)\n"
     L"  -q, --quiet           no progress display (shown on a terminal for large inputs)\n"
+    L"\n"
+    L"Signing (Authenticode, with osslsigncode; the password never on a command line):\n"
+    L"      --sign-cert FILE --sign-key FILE   certificate(s) and private key, PEM or DER\n"
+    L"      --sign-pkcs12 FILE    certificate and key in one PKCS#12 file\n"
+    L"      --sign-pass-file FILE the password of the key or PKCS#12 file, read from FILE\n"
+    L"      --sign-pass-env VAR   ... or from the environment variable VAR\n"
+    L"      --timestamp URL       a timestamp server (repeatable: tried in turn)\n"
+    L"      --sign-nested         sign with SHA-1, then nest a SHA-256 signature\n"
+    L"      --sign-command CMD    sign with your own tool instead: CMD runs in /bin/sh with\n"
+    L"                            the setup's path as \"$1\", put where CMD says {file},\n"
+    L"                            else at its end; it must sign the file in place\n"
     L"  -h, --help            this text\n"
     L"\n"
-    L"Exit status: 0 built, 1 the project or a file is broken, 2 wrong usage.\n";
+    L"Exit status: 0 built, 1 the project or a file is broken or signing failed, 2 wrong usage.\n";
 
 void WriteErr(const std::wstring& text) {
 #ifdef _WIN32
@@ -91,6 +103,7 @@ struct Arguments {
     std::wstring project, output, engine, buildDate;
     bool x64 = false, quiet = false, help = false;
     int level = kBestCompression;
+    SigningOptions signing;
 };
 
 std::optional<Arguments> ParseArguments(const std::vector<std::wstring>& args, std::wstring& error) {
@@ -102,7 +115,9 @@ std::optional<Arguments> ParseArguments(const std::vector<std::wstring>& args, s
             error = arg + L" needs a value";
             return std::nullopt;
         };
-        if (arg == L"-h" || arg == L"--help") {
+        if (ReadSigningOption(args, i, a.signing, error)) {
+            if (!error.empty()) return std::nullopt;
+        } else if (arg == L"-h" || arg == L"--help") {
             a.help = true;
         } else if (arg == L"-q" || arg == L"--quiet") {
             a.quiet = true;
@@ -134,6 +149,7 @@ std::optional<Arguments> ParseArguments(const std::vector<std::wstring>& args, s
     if (a.help) return a;
     if (a.project.empty()) error = L"no project folder given";
     else if (a.output.empty()) error = L"no output given (-o OUTPUT)";
+    else CheckSigningOptions(a.signing, error);
     if (!error.empty()) return std::nullopt;
     return a;
 }
@@ -182,6 +198,10 @@ int Run(const std::vector<std::wstring>& args) {
     options.engine = a->engine.empty() ? DefaultEngine(a->x64) : a->engine;
     options.level = a->level;
     options.buildDate = *date;
+    if (a->signing.Any())
+        options.sign = [&](const std::wstring& path, std::wstring& signError) {
+            return SignFile(a->signing, path, signError);
+        };
     int shownPercent = -1;
     if (!a->quiet && ErrorsGoToTerminal()) {
         options.progress = [&](uint64_t done, uint64_t total) {
