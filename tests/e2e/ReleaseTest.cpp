@@ -24,7 +24,8 @@ TEST(Release, TheFolderAloneBuildsTheDemoWithBothBuildersAndTheSetupInstalls) {
     // Away from the build tree, as a download is.
     const fs::path alone = dir / "alone";
     fs::rename(zip.parent_path() / zip.stem(), alone);
-    for (const char* name : {"qzbuild", "qzbuild.exe", "Setup.exe", "Setup-x64.exe", "GUIDE.md", "demo/qzsetup.ini"})
+    for (const char* name : {"qzbuild", "qzbuild.exe", "Setup.exe", "Setup-x64.exe", "Uninstall.exe", "Uninstall-x64.exe",
+                             "GUIDE.md", "demo/qzsetup.ini"})
         EXPECT_TRUE(fs::exists(alone / name)) << name;
 
     const std::string date = "20260101";
