@@ -59,12 +59,7 @@ protected:
         RegistryKey key;
         ASSERT_TRUE(key.Create(root, path, KEY_ALL_ACCESS | kView));
     }
-    static Strings RecordedKeys() {
-        Strings values;
-        const IniDocument& record = qz::Run().InstallRecord.Document;
-        for (const std::wstring& key : record.Keys(L"RegistryKeys")) values.push_back(record.ReadString(L"RegistryKeys", key));
-        return values;
-    }
+    static Strings RecordedKeys() { return RecordValues(L"RegistryKeys"); }
     // The user's own settings for the extension, which may hide a machine-wide association.
     void PlantUserChoices() const {
         Create(HKEY_CURRENT_USER, L"Software\\Classes\\." + ext + L"\\OpenWithProgids");

@@ -59,13 +59,7 @@ protected:
         const std::optional<std::wstring> text = value ? std::optional(value->text) : std::nullopt;
         ASSERT_TRUE(scratch.Set(root, key, KEY_WOW64_32KEY, name, text, value ? value->type : REG_SZ) || !value);
     }
-    static Strings Record() {
-        Strings values;
-        const IniDocument& record = qz::Run().InstallRecord.Document;
-        for (const std::wstring& key : record.Keys(L"Environment"))
-            values.push_back(record.ReadString(L"Environment", key));
-        return values;
-    }
+    static Strings Record() { return RecordValues(L"Environment"); }
 
     ScopedRegistryValues scratch;
 };

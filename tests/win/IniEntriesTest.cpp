@@ -29,21 +29,14 @@ protected:
         fields.installDir = folder.Path().wstring();
     }
     std::wstring File(const wchar_t* name) const { return (folder.Path() / name).wstring(); }
-    static Strings Record(const wchar_t* section) {
-        Strings values;
-        const IniDocument& record = qz::Run().InstallRecord.Document;
-        for (const std::wstring& key : record.Keys(section)) values.push_back(record.ReadString(section, key));
-        return values;
-    }
-
     ScratchFolder folder{L"qzini-"};
 };
 
 TEST_F(IniEntriesTest, ANewFileIsCreatedInAnsiAndRecordedWhole) {
     WriteIniEntry(L"<InstallDir>\\app.ini*?Setup*?AutoCheckUpdate*?1*?Yes*?Yes");
     EXPECT_EQ(ReadWholeFile(File(L"app.ini")), "[Setup]\r\nAutoCheckUpdate=1\r\n");
-    EXPECT_EQ(Record(L"Files"), Strings{File(L"app.ini")});
-    EXPECT_TRUE(Record(L"INIValues").empty());
+    EXPECT_EQ(RecordValues(L"Files"), Strings{File(L"app.ini")});
+    EXPECT_TRUE(RecordValues(L"INIValues").empty());
 }
 
 // An author's or user's file keeps its byte-order mark, comments, blank lines and the lines the
@@ -72,7 +65,7 @@ TEST_F(IniEntriesTest, AnExistingFileKeepsWhatTheEditDoesNotChange) {
         WriteIniEntry(c.entry);
         if (!c.after.empty()) expected = c.after;
         EXPECT_EQ(ReadWholeFile(File(L"app.ini")), EncodeText(expected, TextEncoding::Utf8Bom));
-        EXPECT_EQ(Record(L"INIValues"), c.recorded);
+        EXPECT_EQ(RecordValues(L"INIValues"), c.recorded);
     }
     EXPECT_TRUE(prompts.messages.empty());
     EXPECT_FALSE(FileExists(File(L"app.ini.qztmp")));
@@ -90,8 +83,8 @@ TEST_F(IniEntriesTest, AFileThatCannotBeWrittenStaysAsItWasAndIsReported) {
     EXPECT_EQ(prompts.messages[0].caption, L"Setup");
     EXPECT_TRUE(prompts.messages[0].flags & MB_ICONERROR);
     EXPECT_TRUE(qz::Run().ErrorsOccurred);
-    EXPECT_TRUE(Record(L"INIValues").empty());
-    EXPECT_TRUE(Record(L"Files").empty());
+    EXPECT_TRUE(RecordValues(L"INIValues").empty());
+    EXPECT_TRUE(RecordValues(L"Files").empty());
     EXPECT_EQ(qz::Run().Log.Lines().size(), 2u);
 }
 

@@ -79,12 +79,6 @@ protected:
     void Copy(const std::wstring& fixture, const std::wstring& name) const {
         ASSERT_TRUE(CopyFileW(fixtures::FixturePath(fixture).c_str(), File(name).c_str(), FALSE));
     }
-    static Strings Record(const wchar_t* section) {
-        Strings values;
-        const IniDocument& record = qz::Run().InstallRecord.Document;
-        for (const std::wstring& key : record.Keys(section)) values.push_back(record.ReadString(section, key));
-        return values;
-    }
     void ExpectNoReport() const {
         EXPECT_TRUE(prompts.messages.empty());
         EXPECT_TRUE(qz::Run().Log.Lines().empty());
@@ -111,7 +105,7 @@ TEST_F(RegistrationsTest, AFontIsAddedUntilRestartAndRecorded) {
     const bool added = testing_support::FaceInstalled(L"QzRegFont");
     RemoveFontResourceW(File(L"QzRegFont.ttf").c_str());
     EXPECT_TRUE(added);
-    EXPECT_EQ(Record(L"Fonts"), Strings{File(L"QzRegFont.ttf")});
+    EXPECT_EQ(RecordValues(L"Fonts"), Strings{File(L"QzRegFont.ttf")});
     EXPECT_EQ(label.tasks, Strings{L"Registering Fonts..."});
     ExpectNoReport();
 }
@@ -121,7 +115,7 @@ TEST_F(RegistrationsTest, AFileThatIsNoFontIsReported) {
     ASSERT_TRUE(WriteWholeFile(File(L"broken.ttf"), "no font"));
     ProcessOtherEntry(L"FONT*?<InstallDir>\\broken.ttf*?Yes");
     ExpectFailure(L"Error registering font: " + File(L"broken.ttf"), L"Error registering font:\r\n" + File(L"broken.ttf"));
-    EXPECT_TRUE(Record(L"Fonts").empty());
+    EXPECT_TRUE(RecordValues(L"Fonts").empty());
 }
 
 TEST_F(RegistrationsTest, ATypeLibraryIsRegisteredWithItsFolderAsHelpFolder) {
@@ -133,7 +127,7 @@ TEST_F(RegistrationsTest, ATypeLibraryIsRegisteredWithItsFolderAsHelpFolder) {
     DeleteKeyTree(HKEY_CLASSES_ROOT, L"TypeLib", kTypeLibGuid, kOwnView);
     EXPECT_EQ(path, File(L"qztest.tlb"));
     EXPECT_EQ(helpFolder, fields.installDir);
-    EXPECT_EQ(Record(L"TypeLibrary"), Strings{File(L"qztest.tlb")});
+    EXPECT_EQ(RecordValues(L"TypeLibrary"), Strings{File(L"qztest.tlb")});
     EXPECT_EQ(label.tasks, Strings{L"Registering Type Library..."});
     ExpectNoReport();
 }
@@ -144,7 +138,7 @@ TEST_F(RegistrationsTest, AFileThatIsNoTypeLibraryIsReported) {
     ProcessOtherEntry(L"TYPE LIBRARY*?<InstallDir>\\broken.tlb*?Yes");
     ExpectFailure(L"Error registering Type Library: " + File(L"broken.tlb"),
                   L"Unable to register Type Library:\r\n" + File(L"broken.tlb"));
-    EXPECT_TRUE(Record(L"TypeLibrary").empty());
+    EXPECT_TRUE(RecordValues(L"TypeLibrary").empty());
 }
 
 // regsvr32 of the system folder registers the library, its path quoted (the folder has a blank).
@@ -157,7 +151,7 @@ TEST_F(RegistrationsTest, AnActiveXLibraryIsRegisteredBySystemRegsvr32) {
     ASSERT_TRUE(registered);
     EXPECT_EQ(*registered, File(L"qz activex.dll"));
     EXPECT_EQ(qz::Run().LastExitCode, L"0");
-    EXPECT_EQ(Record(L"ActiveX"), Strings{File(L"qz activex.dll")});
+    EXPECT_EQ(RecordValues(L"ActiveX"), Strings{File(L"qz activex.dll")});
     EXPECT_EQ(label.tasks, Strings{L"Registering ActiveX..."});
     ExpectNoReport();
 }
@@ -168,7 +162,7 @@ TEST_F(RegistrationsTest, ALibraryThatRegsvr32RejectsIsReported) {
     ProcessOtherEntry(L"DLL/ACTIVEX*?<InstallDir>\\plain.dll*?Yes");
     EXPECT_NE(qz::Run().LastExitCode, L"0");
     ExpectFailure(L"Error activex: " + File(L"plain.dll"), L"Unable to register DLL/OCX:\r\n" + File(L"plain.dll"));
-    EXPECT_TRUE(Record(L"ActiveX").empty());
+    EXPECT_TRUE(RecordValues(L"ActiveX").empty());
 }
 
 TEST_F(RegistrationsTest, AMissingFileIsReportedAndNotRecorded) {
@@ -192,7 +186,7 @@ TEST_F(RegistrationsTest, AMissingFileIsReportedAndNotRecorded) {
             ProcessOtherEntry(std::wstring(c.kind) + L"*?<InstallDir>\\missing.bin*?Yes");
             EXPECT_EQ(qz::Run().Log.Lines(), Strings{c.logLine + File(L"missing.bin")});
             EXPECT_TRUE(qz::Run().ErrorsOccurred);
-            EXPECT_TRUE(Record(c.section).empty());
+            EXPECT_TRUE(RecordValues(c.section).empty());
             if (silent) {
                 EXPECT_TRUE(prompts.messages.empty());
                 continue;
@@ -211,7 +205,7 @@ TEST_F(RegistrationsTest, AMissingFileIsReportedAndNotRecorded) {
 TEST_F(RegistrationsTest, AScreenSaverIsStartedByTheSystemRundll32AndRecorded) {
     ASSERT_TRUE(WriteWholeFile(File(L"my saver.scr"), "MZ"));
     ProcessOtherEntry(L"screensaver*?<InstallDir>\\my saver.scr*?No");
-    EXPECT_EQ(Record(L"ScreenSaver"), Strings{File(L"my saver.scr")});
+    EXPECT_EQ(RecordValues(L"ScreenSaver"), Strings{File(L"my saver.scr")});
     ExpectNoReport();
 
     const SystemProgramStart start = ScreenSaverStart(L"C:\\My Savers\\stars.scr");
@@ -239,7 +233,7 @@ TEST_F(WallpaperTest, TheSettingIsWrittenAndThePreviousOneRecorded) {
     ProcessOtherEntry(L"Wallpaper*?<InstallDir>\\missing.bmp*?No");
     EXPECT_EQ(RegistryText(HKEY_CURRENT_USER, desktop, L"Wallpaper", KEY_WOW64_32KEY), File(L"missing.bmp"));
     EXPECT_EQ(RegistryText(HKEY_CURRENT_USER, desktop, L"TileWallpaper", KEY_WOW64_32KEY), L"0");
-    EXPECT_EQ(Record(L"Wallpaper"), Strings{L"C:\\old.bmp"});
+    EXPECT_EQ(RecordValues(L"Wallpaper"), Strings{L"C:\\old.bmp"});
     EXPECT_TRUE(label.tasks.empty());
     ExpectNoReport();
 }

@@ -68,12 +68,6 @@ protected:
         if (!key.Open(root, path, KEY_READ | view)) return std::nullopt;
         return key.ReadString(name);
     }
-    static Strings Record(const wchar_t* section) {
-        Strings values;
-        const IniDocument& record = qz::Run().InstallRecord.Document;
-        for (const std::wstring& key : record.Keys(section)) values.push_back(record.ReadString(section, key));
-        return values;
-    }
     void CreateScratchKey(HKEY root = HKEY_CURRENT_USER, REGSAM view = KEY_WOW64_32KEY) const {
         RegistryKey key;
         ASSERT_TRUE(key.Create(root, Path(), KEY_ALL_ACCESS | view));
@@ -133,8 +127,8 @@ TEST_F(RegistryEntriesTest, TheFourTypesAndTheirConversions) {
     }
     EXPECT_EQ(prompts.messages.size(), messages);
     EXPECT_TRUE(qz::Run().ErrorsOccurred);
-    EXPECT_EQ(Record(L"RegistryValues"), recorded);
-    EXPECT_TRUE(Record(L"RegistryKeys").empty());
+    EXPECT_EQ(RecordValues(L"RegistryValues"), recorded);
+    EXPECT_TRUE(RecordValues(L"RegistryKeys").empty());
     logged.push_back(L"Registry value not written, unknown type REG_MULTI_SZ: " + hkcu + Path() + L": Multi");
     EXPECT_EQ(qz::Run().Log.Lines(), logged);
 }
@@ -160,7 +154,7 @@ TEST_F(RegistryEntriesTest, ViewsAreNamedExplicitly) {
         const REGSAM other = c.written == KEY_WOW64_32KEY ? KEY_WOW64_64KEY : KEY_WOW64_32KEY;
         EXPECT_EQ(Text(HKEY_LOCAL_MACHINE, Path(), L"Name", c.written), L"here");
         EXPECT_EQ(Text(HKEY_LOCAL_MACHINE, Path(), L"Name", other), std::nullopt);
-        EXPECT_EQ(Record(L"RegistryKeys"), Strings{c.letter + std::wstring(L"HKEY_LOCAL_MACHINE\\") + Path()});
+        EXPECT_EQ(RecordValues(L"RegistryKeys"), Strings{c.letter + std::wstring(L"HKEY_LOCAL_MACHINE\\") + Path()});
     }
     EXPECT_TRUE(prompts.messages.empty());
 }
@@ -168,28 +162,28 @@ TEST_F(RegistryEntriesTest, ViewsAreNamedExplicitly) {
 TEST_F(RegistryEntriesTest, KeyLevelsAreRecordedOuterFirstAndValuesOfExistingKeysByThemselves) {
     // Only Software exists: two new levels, the value covered by them.
     WriteRegistryEntry(Key(L"HKCU", L"App") + L"*?Level*?REG_DWORD*?3*?Yes*?Yes*?Default");
-    EXPECT_EQ(Record(L"RegistryKeys"), (Strings{L"D" + hkcu + Path(), L"D" + hkcu + Path(L"App")}));
-    EXPECT_TRUE(Record(L"RegistryValues").empty());
+    EXPECT_EQ(RecordValues(L"RegistryKeys"), (Strings{L"D" + hkcu + Path(), L"D" + hkcu + Path(L"App")}));
+    EXPECT_TRUE(RecordValues(L"RegistryValues").empty());
     // The key exists now: the value by itself; a lower-case root and a trailing backslash are fine.
     WriteRegistryEntry(L"hkcu\\Software\\" + scratch + L"\\App\\*?Other*?REG_SZ*?x*?Yes*?Yes*?Default");
     EXPECT_EQ(Text(HKEY_CURRENT_USER, Path(L"App"), L"Other"), L"x");
-    EXPECT_EQ(Record(L"RegistryValues"), Strings{L"D" + hkcu + Path(L"App") + L"*?Other"});
-    EXPECT_EQ(Record(L"RegistryKeys").size(), 2u);
+    EXPECT_EQ(RecordValues(L"RegistryValues"), Strings{L"D" + hkcu + Path(L"App") + L"*?Other"});
+    EXPECT_EQ(RecordValues(L"RegistryKeys").size(), 2u);
     // The default value of the key: an empty name.
     WriteRegistryEntry(Key(L"HKCU", L"App") + L"*?*?REG_SZ*?default*?Yes*?Yes*?Default");
     EXPECT_EQ(Text(HKEY_CURRENT_USER, Path(L"App"), L""), L"default");
-    EXPECT_EQ(Record(L"RegistryValues").back(), L"D" + hkcu + Path(L"App") + L"*?");
+    EXPECT_EQ(RecordValues(L"RegistryValues").back(), L"D" + hkcu + Path(L"App") + L"*?");
     // Uninstall "No": written, nothing recorded, new key or not.
     WriteRegistryEntry(Key(L"HKCU", L"Kept\\Deep") + L"*?Name*?REG_SZ*?x*?Yes*?No*?Default");
     WriteRegistryEntry(Key(L"HKCU", L"App") + L"*?Third*?REG_SZ*?x*?Yes*?no*?Default");
     EXPECT_EQ(Text(HKEY_CURRENT_USER, Path(L"Kept\\Deep"), L"Name"), L"x");
     EXPECT_EQ(Text(HKEY_CURRENT_USER, Path(L"App"), L"Third"), L"x");
-    EXPECT_EQ(Record(L"RegistryKeys").size(), 2u);
-    EXPECT_EQ(Record(L"RegistryValues").size(), 2u);
+    EXPECT_EQ(RecordValues(L"RegistryKeys").size(), 2u);
+    EXPECT_EQ(RecordValues(L"RegistryValues").size(), 2u);
     // Without UninstallEnabled nothing is recorded either.
     qz::Run().UninstallEnabled = false;
     WriteRegistryEntry(Key(L"HKCU", L"Off") + L"*?Name*?REG_SZ*?x*?Yes*?Yes*?Default");
-    EXPECT_EQ(Record(L"RegistryKeys").size(), 2u);
+    EXPECT_EQ(RecordValues(L"RegistryKeys").size(), 2u);
     EXPECT_TRUE(prompts.messages.empty());
     EXPECT_FALSE(qz::Run().ErrorsOccurred);
 }
@@ -203,11 +197,11 @@ TEST_F(RegistryEntriesTest, AnExistingValueIsReplacedOnlyWhenTheEntrySaysSo) {
     }
     WriteRegistryEntry(Key(L"HKCU") + L"*?Name*?REG_DWORD*?7*?No*?Yes*?Default");
     EXPECT_EQ(Text(HKEY_CURRENT_USER, Path(), L"Name"), L"old");
-    EXPECT_TRUE(Record(L"RegistryValues").empty());
+    EXPECT_TRUE(RecordValues(L"RegistryValues").empty());
     EXPECT_TRUE(prompts.messages.empty());
     WriteRegistryEntry(Key(L"HKCU") + L"*?Name*?REG_SZ*?new*?yes*?Yes*?Default");
     EXPECT_EQ(Text(HKEY_CURRENT_USER, Path(), L"Name"), L"new");
-    EXPECT_EQ(Record(L"RegistryValues"), Strings{L"D" + hkcu + Path() + L"*?Name"});
+    EXPECT_EQ(RecordValues(L"RegistryValues"), Strings{L"D" + hkcu + Path() + L"*?Name"});
 }
 
 TEST_F(RegistryEntriesTest, PerUserInstallationOfANonAdministratorWritesToTheUsersHive) {
@@ -224,7 +218,7 @@ TEST_F(RegistryEntriesTest, PerUserInstallationOfANonAdministratorWritesToTheUse
     EXPECT_EQ(Text(HKEY_CURRENT_USER, Path(), L"Name"), L"user");
     EXPECT_EQ(Text(HKEY_LOCAL_MACHINE, Path(), L"Name"), std::nullopt);
     EXPECT_EQ(Text(HKEY_CURRENT_USER, L"Software\\Classes\\" + scratch + L"\\shell", L""), L"class");
-    EXPECT_EQ(Record(L"RegistryKeys"),
+    EXPECT_EQ(RecordValues(L"RegistryKeys"),
               (Strings{L"D" + hkcu + Path(), L"D" + hkcu + L"Software\\Classes\\" + scratch,
                        L"D" + hkcu + L"Software\\Classes\\" + scratch + L"\\shell"}));
 

@@ -45,13 +45,6 @@ protected:
     std::wstring File(const std::wstring& name) const { return (folder.Path() / name).wstring(); }
     std::wstring Tool() const { return File(L"Tool.exe"); }
     void Tick(TaskCheckBox box, bool ticked) { fields.taskChecks[static_cast<size_t>(box)].checked = ticked; }
-    static Strings Record(const wchar_t* section) {
-        Strings values;
-        const IniDocument& record = qz::Run().InstallRecord.Document;
-        for (const std::wstring& key : record.Keys(section)) values.push_back(record.ReadString(section, key));
-        return values;
-    }
-
     ComApartment com;
     ScratchFolder folder{L"qzlnk-"};
 };
@@ -86,7 +79,7 @@ TEST_F(ShortcutsTest, LinksCarryTheirFieldsAsTheShellReadsThem) {
         EXPECT_EQ(read->iconIndex, c.expected.iconIndex);
         EXPECT_EQ(StoredShowCommand(link), c.expected.showCommand);
     }
-    EXPECT_EQ(Record(L"Files"), (Strings{File(L"a.lnk"), File(L"b.lnk"), File(L"c.lnk")}));
+    EXPECT_EQ(RecordValues(L"Files"), (Strings{File(L"a.lnk"), File(L"b.lnk"), File(L"c.lnk")}));
     EXPECT_TRUE(prompts.messages.empty());
 }
 
@@ -127,8 +120,8 @@ TEST_F(ShortcutsTest, TheTaskBoxesFilterByThePlacesAnEntryNames) {
 TEST_F(ShortcutsTest, NewFoldersAreRecordedBeforeTheLink) {
     CreateShortcutEntry(L"<InstallDir>\\Group\\Sub\\Tool.lnk*?<InstallDir>\\Tool.exe*?*?*?*?*?0*?Normal");
     EXPECT_TRUE(FileExists(File(L"Group\\Sub\\Tool.lnk")));
-    EXPECT_EQ(Record(L"Folders"), (Strings{File(L"Group"), File(L"Group\\Sub")}));
-    EXPECT_EQ(Record(L"Files"), Strings{File(L"Group\\Sub\\Tool.lnk")});
+    EXPECT_EQ(RecordValues(L"Folders"), (Strings{File(L"Group"), File(L"Group\\Sub")}));
+    EXPECT_EQ(RecordValues(L"Files"), Strings{File(L"Group\\Sub\\Tool.lnk")});
 }
 
 TEST_F(ShortcutsTest, EntriesOfAnotherLengthAreIgnored) {
@@ -151,8 +144,8 @@ TEST_F(ShortcutsTest, FailuresAreReportedAndPassedOver) {
     EXPECT_EQ(prompts.messages[1].text, L"Error creating shortcut:\r\n" + File(L"taken.lnk") + L"\r\n\r\nAccess is denied.");
     EXPECT_EQ(prompts.messages[1].flags, static_cast<unsigned>(MB_OK | MB_ICONERROR));
     EXPECT_TRUE(qz::Run().ErrorsOccurred);
-    EXPECT_TRUE(Record(L"Files").empty());
-    EXPECT_TRUE(Record(L"Folders").empty());
+    EXPECT_TRUE(RecordValues(L"Files").empty());
+    EXPECT_TRUE(RecordValues(L"Folders").empty());
     EXPECT_EQ(qz::Run().Log.Lines(), (Strings{L"Error creating directory: " + File(L"plain"),
                                               L"Error creating file: " + File(L"taken.lnk")}));
 }
@@ -174,7 +167,7 @@ TEST_F(ShortcutsTest, PerUserInstallsPutCommonPlacesIntoTheUsersOwn) {
     CreateShortcutEntry(entry);
     EXPECT_TRUE(FileExists(own));
     EXPECT_FALSE(FileExists(common));
-    EXPECT_EQ(Record(L"Files"), Strings{own});
+    EXPECT_EQ(RecordValues(L"Files"), Strings{own});
     DeleteFileAt(own);
 }
 
