@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "core/text/CommandLine.h"
+#include "app/ExistingInstallation.h"
 #include "app/HeaderArchive.h"
 #include "config/InstallFolder.h"
 #include "config/Language.h"
@@ -155,7 +156,7 @@ void FormCreate(WizardForm& form) {
     ApplyUserInfoDefaults(form);
     form.SetProgramGroups(ProgramGroupChoices(run));
     SetPageEnabled(run);
-    // The handling of an installed copy joins here.
+    HandleExistingInstallation(run, form);
     ShowShortcutCheckBoxes(run.SetupConfig, form);
     if (run.SetupConfig.SectionExists(L"Extensions")) UpdateAssociateCheckBox();
     // A silent run installs at once and ends.

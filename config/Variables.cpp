@@ -266,6 +266,10 @@ std::wstring FormatAndExpand(std::wstring_view format, std::wstring_view argumen
     return ExpandVariables(FormatText(format, argument));
 }
 
+std::wstring FormatAndExpand(std::wstring_view format, std::initializer_list<std::wstring_view> arguments) {
+    return ExpandVariables(FormatText(format, arguments));
+}
+
 std::optional<std::wstring> ResolveBuiltInVariable(std::wstring_view name) {
     const auto index = BuiltInVariableIndex(name);
     if (!index) return std::nullopt;

@@ -3,6 +3,7 @@
 // cached), one environment reference, "<ExitCode>" and "<#>".
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,8 @@ std::wstring ExpandVariables(std::wstring_view text);
 
 // `format` with "%s" replaced by `argument` and "%%" by "%", then expanded.
 std::wstring FormatAndExpand(std::wstring_view format, std::wstring_view argument);
+// The same with one argument per "%s", in order.
+std::wstring FormatAndExpand(std::wstring_view format, std::initializer_list<std::wstring_view> arguments);
 
 // The current value of one built-in variable (name in any case), without its trailing
 // backslash; nullopt for a name that is no built-in variable or whose value cannot be computed.

@@ -15,6 +15,7 @@ struct CheckBoxState {
     std::wstring caption;
     bool visible = false;
     bool checked = false;
+    bool enabled = true;  // false: the user cannot change it
     bool Chosen() const { return visible && checked; }
 };
 
@@ -37,8 +38,12 @@ public:
     virtual void SetCustomUserInfo(const std::wstring&) = 0;
     virtual CheckBoxState TaskCheck(TaskCheckBox box) const = 0;
     virtual void SetTaskCheck(TaskCheckBox box, const CheckBoxState& state) = 0;
-    // False when the folder is locked to an installation being updated.
-    virtual bool InstallDirEnabled() const { return true; }
+    // An update binds the run to the installed copy: its folder (the Browse button with it) and,
+    // when the copy has its group in the Start menu, the program group. False: locked.
+    virtual bool InstallDirEnabled() const = 0;
+    virtual void SetInstallDirEnabled(bool enabled) = 0;
+    virtual bool ProgramGroupEnabled() const = 0;
+    virtual void SetProgramGroupEnabled(bool enabled) = 0;
 };
 
 }  // namespace qz

@@ -134,6 +134,7 @@ void CheckField::SetState(const CheckBoxState& state) {
     if (!control_) return;
     SetWindowTextIfChanged(control_, state.caption);
     SetChecked(control_, state.checked);
+    EnableWindow(control_, state.enabled);
 }
 
 void CheckField::Attach(HWND control) {

@@ -43,9 +43,10 @@ public:
     void SetInstallDir(const std::wstring& v) override { values_.installDir.SetText(v); }
     void SetDefaultInstallDir(const std::wstring& v) override;
     bool InstallDirEnabled() const override { return values_.installDir.Enabled(); }
-    // An update locks the folder of the installed copy.
-    void SetInstallDirEnabled(bool enabled) { values_.installDir.SetEnabled(enabled); }
+    void SetInstallDirEnabled(bool enabled) override { values_.installDir.SetEnabled(enabled); }
     std::wstring ProgramGroup() const override { return values_.programGroup.Text(); }
+    bool ProgramGroupEnabled() const override { return values_.programGroup.Enabled(); }
+    void SetProgramGroupEnabled(bool enabled) override { values_.programGroup.SetEnabled(enabled); }
     void SetProgramGroups(const std::vector<std::wstring>& groups) override { values_.programGroup.SetItems(groups); }
     std::wstring UserName() const override { return values_.userName.Text(); }
     void SetUserName(const std::wstring& v) override { values_.userName.SetText(v); }

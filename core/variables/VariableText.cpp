@@ -81,14 +81,19 @@ std::optional<std::wstring> EnvironmentReferenceName(std::wstring_view text) {
     return std::wstring(close == std::wstring_view::npos ? std::wstring_view() : rest.substr(0, close));
 }
 
-std::wstring FormatText(std::wstring_view format, std::wstring_view argument) {
+namespace {
+
+// `argument(n)` gives the text for the n-th "%s" (from 0).
+template <class Argument>
+std::wstring FormatWith(std::wstring_view format, Argument argument) {
     std::wstring out;
-    out.reserve(format.size() + argument.size());
+    out.reserve(format.size() + 32);
+    size_t used = 0;
     for (size_t i = 0; i < format.size(); ++i) {
         if (format[i] == L'%' && i + 1 < format.size()) {
             const wchar_t next = format[i + 1];
             if (next == L's' || next == L'S') {
-                out.append(argument);
+                out.append(argument(used++));
                 ++i;
                 continue;
             }
@@ -101,6 +106,18 @@ std::wstring FormatText(std::wstring_view format, std::wstring_view argument) {
         out.push_back(format[i]);
     }
     return out;
+}
+
+}  // namespace
+
+std::wstring FormatText(std::wstring_view format, std::wstring_view argument) {
+    return FormatWith(format, [&](size_t) { return argument; });
+}
+
+std::wstring FormatText(std::wstring_view format, std::initializer_list<std::wstring_view> arguments) {
+    return FormatWith(format, [&](size_t n) {
+        return n < arguments.size() ? arguments.begin()[n] : std::wstring_view();
+    });
 }
 
 std::wstring WithoutTrailingBackslash(std::wstring value) {

@@ -4,6 +4,7 @@
 #pragma once
 #include <array>
 #include <cstddef>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -67,6 +68,8 @@ std::optional<std::wstring> EnvironmentReferenceName(std::wstring_view text);
 
 // "%s" (either case) stands for the argument and "%%" for a percent sign; any other "%" is kept.
 std::wstring FormatText(std::wstring_view format, std::wstring_view argument);
+// The same with one argument per "%s", in order; a "%s" beyond the last argument stays empty.
+std::wstring FormatText(std::wstring_view format, std::initializer_list<std::wstring_view> arguments);
 
 // `value` without one trailing backslash.
 std::wstring WithoutTrailingBackslash(std::wstring value);

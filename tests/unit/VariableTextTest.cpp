@@ -200,6 +200,11 @@ TEST(VariableTextTest, FormatText) {
     for (const auto& c : cases) EXPECT_EQ(FormatText(c.format, c.argument), c.expected);
 }
 
+TEST(VariableTextTest, FormatTextWithOneArgumentPerPlaceholder) {
+    EXPECT_EQ(FormatText(L"installed %s<#>older (%s) ?", {L"App 2.0", L"1.5"}), L"installed App 2.0<#>older (1.5) ?");
+    EXPECT_EQ(FormatText(L"%s, %s and %s%%", {L"a"}), L"a,  and %");  // missing arguments stay empty
+}
+
 TEST(VariableTextTest, PathParts) {
     struct Case {
         std::wstring path, drive, parent, last;

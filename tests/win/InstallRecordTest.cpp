@@ -26,12 +26,6 @@ namespace {
 using testing_support::Pairs;
 using testing_support::SectionOf;
 
-class RecordFields : public testing_support::StandInFields {
-public:
-    bool installDirEnabled = true;
-    bool InstallDirEnabled() const override { return installDirEnabled; }
-};
-
 // A run with its SetupTempDir and an installation folder in a scratch folder of its own.
 class InstallRecordTest : public ::testing::Test {
 protected:
@@ -56,7 +50,7 @@ protected:
 
     fixtures::ScratchFolder folder_{L"qzrecord"};
     const std::filesystem::path& scratch_ = folder_.Path();
-    RecordFields fields;
+    testing_support::StandInFields fields;
 };
 
 TEST_F(InstallRecordTest, MessagesAndUpdaterTextsComeExpandedFromTheLanguage) {
