@@ -45,12 +45,6 @@ std::wstring ResolveSource(const std::wstring& folder, std::wstring source) {
     return IsAbsolutePath(source) ? source : JoinPath(folder, source);
 }
 
-std::optional<uint64_t> SizeOfFile(const std::wstring& path) {
-    InFile f;
-    if (!f.Open(path)) return std::nullopt;
-    return f.Size();
-}
-
 void CollectHeaderFiles(const std::wstring& dir, const std::string& prefix,
                         std::vector<HeaderItem>& out) {
     for (const auto& e : ListDirectory(dir)) {
@@ -231,6 +225,12 @@ void LoadHeader(Project& project, Diagnostics& diagnostics) {
 }
 
 }  // namespace
+
+std::optional<uint64_t> SizeOfFile(const std::wstring& path) {
+    InFile f;
+    if (!f.Open(path)) return std::nullopt;
+    return f.Size();
+}
 
 void ReadProjectConfig(Project& project, std::string_view bytes, const SourceSize& sourceSize,
                        Diagnostics& diagnostics) {

@@ -51,6 +51,7 @@ struct Project {
 };
 
 // The size of a file to ship, or nullopt when it cannot be read.
+std::optional<uint64_t> SizeOfFile(const std::wstring& path);
 using SourceSize = std::function<std::optional<uint64_t>(const std::wstring& path)>;
 
 // Reads the configuration text `bytes` of the project in `project.folder` (UTF-8, with or

@@ -9,6 +9,7 @@
 #include "builder/PayloadWriter.h"
 #include "builder/Project.h"
 #include "builder/Signing.h"
+#include "builder/Uninstaller.h"
 #include "core/text/TextCodec.h"
 #include "platform/FileIO.h"
 
@@ -196,6 +197,13 @@ int Run(const std::vector<std::wstring>& args) {
     BuildOptions options;
     options.output = a->output;
     options.engine = a->engine.empty() ? DefaultEngine(a->x64) : a->engine;
+    const std::wstring uninstaller = UninstallerBeside(options.engine);
+    if (AddUninstaller(*project, uninstaller, diagnostics) && !a->quiet)
+        WriteErr(L"qzbuild: adding " + uninstaller + L" as " + std::wstring(kUninstallerDestination) + L"\n");
+    if (diagnostics.HasErrors()) {
+        report();
+        return 1;
+    }
     options.level = a->level;
     options.buildDate = *date;
     if (a->signing.Any())

@@ -43,7 +43,7 @@ TEST_F(InstallActions, IniEntriesEditFilesAndAreRecorded) {
     EXPECT_EQ(ReadBytes(existing), "\xEF\xBB\xBF; kept\r\n[Main]\r\nColour=blue\r\nSize=12\r\n");
     const auto record = InstalledRecord(app_);
     // The record is listed with the files; the INI phase comes after them.
-    EXPECT_EQ(RecordValues(record, "Files"), (Strings{In("a.txt"), In("Uninstall.ini"), In("app.ini")}));
+    EXPECT_EQ(RecordValues(record, "Files"), (Strings{In("a.txt"), In("Uninstall.exe"), In("Uninstall.ini"), In("app.ini")}));
     EXPECT_EQ(RecordValues(record, "INIValues"), Strings{WinPath(existing) + "*?Main*?Size"});
 }
 
@@ -69,7 +69,7 @@ TEST_F(InstallActions, ShortcutsAreMadeWithTheirFoldersAndRecorded) {
     const auto record = InstalledRecord(app_);
     EXPECT_EQ(RecordValues(record, "Folders"), (Strings{WinPath(app_), group, group + "\\Tools"}));
     EXPECT_EQ(RecordValues(record, "Files"),
-              (Strings{In("a.txt"), In("Uninstall.ini"), group + "\\Tools\\App.lnk", desktop}));
+              (Strings{In("a.txt"), In("Uninstall.exe"), In("Uninstall.ini"), group + "\\Tools\\App.lnk", desktop}));
     fs::remove_all(ToUnixPath(group));
     fs::remove(ToUnixPath(desktop));
 }

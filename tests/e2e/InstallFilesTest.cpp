@@ -61,7 +61,7 @@ TEST_F(InstallFiles, ThreeFilesIntoANewFolderAreRecorded) {
         EXPECT_EQ(ReadBytes(app_ / fs::path(source).filename()), bytes) << source;
     const auto record = InstalledRecord(app_);
     EXPECT_EQ(RecordValues(record, "Files"),
-              (Strings{In("a.txt"), In("b.bin"), In("empty.txt"), In("Uninstall.ini")}));
+              (Strings{In("a.txt"), In("b.bin"), In("empty.txt"), In("Uninstall.exe"), In("Uninstall.ini")}));
     EXPECT_EQ(RecordValues(record, "Folders"), Strings{WinPath(app_)});
     // Nothing but the files: no partial or working copies beside them.
     size_t count = 0;
@@ -80,7 +80,7 @@ TEST_F(InstallFiles, UninstallFlagZeroRecordsNeitherFileNorFolders) {
     EXPECT_EQ(ReadBytes(app_ / "keep/deep/a.txt"), "a");
     const auto record = InstalledRecord(app_);
     EXPECT_EQ(RecordValues(record, "Files"),
-              (Strings{In("keep\\b.txt"), In("new\\c.txt"), In("Uninstall.ini")}));
+              (Strings{In("keep\\b.txt"), In("new\\c.txt"), In("Uninstall.exe"), In("Uninstall.ini")}));
     EXPECT_EQ(RecordValues(record, "Folders"), Strings{In("new")});
 }
 
@@ -133,6 +133,7 @@ TEST_F(InstallFiles, SilentOverwriteModes) {
             << c.name << (c.replaced ? " not replaced" : " replaced");
         if (c.replaced) recorded.push_back(In(c.name));
     }
+    recorded.push_back(In("Uninstall.exe"));
     recorded.push_back(In("Uninstall.ini"));
     EXPECT_EQ(RecordValues(InstalledRecord(app_), "Files"), recorded);
 }
@@ -230,7 +231,7 @@ TEST_F(InstallFiles, DamagedArchiveIsAFailedCopy) {
         const bool aborted = c.exitCode == 1;
         EXPECT_EQ(fs::exists(app_ / "good.txt"), !aborted);
         EXPECT_EQ(RecordValues(InstalledRecord(app_), "Files"),
-                  aborted ? Strings{} : (Strings{In("good.txt"), In("Uninstall.ini")}));
+                  aborted ? Strings{} : (Strings{In("good.txt"), In("Uninstall.exe"), In("Uninstall.ini")}));
     }
 }
 
@@ -315,7 +316,7 @@ TEST_F(InstallFiles, ProgramFolderAndRecordFollowTheSetupsBitness) {
         EXPECT_EQ(RegistryString(uninstallKey, "DisplayName", 96 - c.view), std::nullopt);
         const auto record = InstalledRecord(app_);
         EXPECT_EQ(qz::EncodeUtf8(record.ReadString(L"General", L"x64")), c.x64);
-        EXPECT_EQ(RecordValues(record, "Files"), (Strings{programFile, systemFile, In("c.txt"), In("Uninstall.ini")}));
+        EXPECT_EQ(RecordValues(record, "Files"), (Strings{programFile, systemFile, In("c.txt"), In("Uninstall.exe"), In("Uninstall.ini")}));
     }
 }
 
@@ -353,7 +354,7 @@ TEST_F(InstallFiles, DemoProductInstallsSilently) {
     const auto record = InstalledRecord(app_);
     EXPECT_EQ(RecordValues(record, "Files"),
               (Strings{In("readme.txt"), In("notes.txt"), In("Docs\\manual.txt"), In("Docs\\license.txt"),
-                       In("Uninstall.ini"), DemoProgramGroup() + "\\Demo Notes.lnk",
+                       In("Uninstall.exe"), In("Uninstall.ini"), DemoProgramGroup() + "\\Demo Notes.lnk",
                        DemoProgramGroup() + "\\Demo Notes Manual.lnk", DemoDesktopLink(), In("settings.ini")}));
     EXPECT_EQ(RecordValues(record, "Folders"), (Strings{WinPath(app_), In("Docs"), DemoProgramGroup()}));
     EXPECT_EQ(qz::EncodeUtf8(record.ReadString(L"General", L"AppName")), "Demo Notes");

@@ -103,7 +103,7 @@ TEST_F(RegistryActions, AutoCheckUpdateWritesTheUpdatersRunValue) {
               Strings{"DHKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Run*?Test App"});
     // Its settings follow in the INI phase.
     const std::string settings = WineVariable("APPDATA") + "\\Test App.ini";
-    EXPECT_EQ(RecordValues(record, "Files"), (Strings{In("a.txt"), In("Uninstall.ini"), settings}));
+    EXPECT_EQ(RecordValues(record, "Files"), (Strings{In("a.txt"), In("Uninstall.exe"), In("Uninstall.ini"), settings}));
 }
 
 }  // namespace

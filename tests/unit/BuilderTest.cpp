@@ -13,6 +13,7 @@
 #include "builder/FileArchiveBatch.h"
 #include "builder/PayloadWriter.h"
 #include "builder/Project.h"
+#include "builder/Uninstaller.h"
 #include "core/lists/EntryList.h"
 #include "core/lists/RegistryEntry.h"
 #include "core/ini/IniDocument.h"
@@ -467,4 +468,52 @@ TEST_F(Builder, ArchivesPackedTogetherEqualArchivesPackedOneByOne) {
     EXPECT_NE(result.error.find(L"missing.bin"), std::wstring::npos);
     for (const auto& e : std::filesystem::directory_iterator(dir_.FsPath()))
         EXPECT_FALSE(e.path().filename().string().starts_with("scratch.")) << e.path();
+}
+
+TEST_F(Builder, UninstallerBesideTheEngineOfTheSameArchitecture) {
+    using qz::build::UninstallerBeside;
+    const std::wstring folder = Path("release");
+    EXPECT_EQ(UninstallerBeside(folder + L"/Setup.exe"), folder + L"/Uninstall.exe");
+    EXPECT_EQ(UninstallerBeside(folder + L"/Setup-x64.exe"), folder + L"/Uninstall-x64.exe");
+    EXPECT_EQ(UninstallerBeside(folder + L"/engine.exe"), folder + L"/Uninstall.exe");
+}
+
+TEST_F(Builder, AddsTheUninstallerWhereTheRecordIsKept) {
+    Put("Uninstall.exe", "MZ uninstaller");
+    const std::wstring uninstaller = Path("Uninstall.exe");
+    struct Case {
+        std::string setupKeys, ownFile;
+        bool added;
+    } cases[] = {
+        {"Uninstall=1\r\n", "", true},
+        {"", "", false},  // no record, no uninstaller
+        // The author's own, in any letter case.
+        {"Uninstall=1\r\n", "u=<installdir>\\UNINSTALL.EXE?readme.txt?1?-1\r\n", false},
+    };
+    for (const Case& c : cases) {
+        std::string config = kConfig;
+        config.replace(config.find("[Setup]\r\n") + 9, 0, c.setupKeys);
+        config.replace(config.find("\r\n[Registry]"), 0, c.ownFile);
+        Put("proj/qzsetup.ini", config);
+        Diagnostics diagnostics;
+        auto project = qz::build::LoadProject(ProjectDir(), diagnostics);
+        ASSERT_TRUE(project) << AllMessages();
+        const size_t before = project->files.size();
+        EXPECT_EQ(qz::build::AddUninstaller(*project, uninstaller, diagnostics), c.added) << c.setupKeys << c.ownFile;
+        ASSERT_EQ(project->files.size(), before + (c.added ? 1 : 0));
+        if (!c.added) continue;
+        const auto& item = project->files.back();
+        EXPECT_EQ(item.destination, L"<InstallDir>\\Uninstall.exe");
+        EXPECT_EQ(item.source, uninstaller);
+        EXPECT_EQ(item.size, 14u);
+        EXPECT_EQ(item.overwrite + L"?" + item.uninstall, L"1?-1");
+    }
+    // Missing: the build fails, saying what to do.
+    Put("proj/qzsetup.ini", std::string(kConfig).replace(std::string(kConfig).find("[Setup]\r\n") + 9, 0, "Uninstall=1\r\n"));
+    Diagnostics diagnostics;
+    auto project = qz::build::LoadProject(ProjectDir(), diagnostics);
+    ASSERT_TRUE(project);
+    EXPECT_FALSE(qz::build::AddUninstaller(*project, Path("none/Uninstall.exe"), diagnostics));
+    ASSERT_TRUE(diagnostics.HasErrors());
+    EXPECT_NE(FormatDiagnostic(diagnostics.Items().back()).find(L"needs the uninstaller"), std::wstring::npos);
 }
