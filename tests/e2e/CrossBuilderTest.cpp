@@ -5,6 +5,7 @@
 
 #include "InstallSetups.h"
 #include "builder/Project.h"
+#include "builder/Uninstaller.h"
 
 namespace fs = std::filesystem;
 using namespace qz::e2e;
@@ -23,6 +24,8 @@ TEST(CrossBuilder, BuildsTheDemoByteForByteAsTheNativeBuilder) {
     options.output = (dir / "native.exe").wstring();
     options.engine = SetupExe().wstring();
     options.buildDate = qz::DecodeUtf8(buildDate);
+    // Both builders bring the uninstaller beside the engine.
+    ASSERT_TRUE(qz::build::AddUninstaller(*project, qz::build::UninstallerBeside(options.engine), diagnostics));
     ASSERT_TRUE(qz::build::BuildSetup(*project, options, diagnostics));
 
     const RunResult run = RunWine((EngineDir() / "builder" / "qzbuild.exe").string(),

@@ -8,6 +8,7 @@
 
 #include "InstallSetups.h"
 #include "builder/Project.h"
+#include "builder/Uninstaller.h"
 
 namespace fs = std::filesystem;
 using namespace qz::e2e;
@@ -66,7 +67,7 @@ TEST_F(InstallFiles, ThreeFilesIntoANewFolderAreRecorded) {
     // Nothing but the files: no partial or working copies beside them.
     size_t count = 0;
     for (const auto& entry : fs::directory_iterator(app_)) count += entry.is_regular_file();
-    EXPECT_EQ(count, 4u);
+    EXPECT_EQ(count, 5u);
 }
 
 TEST_F(InstallFiles, UninstallFlagZeroRecordsNeitherFileNorFolders) {
@@ -231,7 +232,7 @@ TEST_F(InstallFiles, DamagedArchiveIsAFailedCopy) {
         const bool aborted = c.exitCode == 1;
         EXPECT_EQ(fs::exists(app_ / "good.txt"), !aborted);
         EXPECT_EQ(RecordValues(InstalledRecord(app_), "Files"),
-                  aborted ? Strings{} : (Strings{In("good.txt"), In("Uninstall.exe"), In("Uninstall.ini")}));
+                  aborted ? Strings{} : (Strings{In("good.txt"), In("Uninstall.ini")}));
     }
 }
 
@@ -340,6 +341,7 @@ TEST_F(InstallFiles, DemoProductInstallsSilently) {
     qz::build::BuildOptions options;
     options.output = (dir_ / "demo.exe").wstring();
     options.engine = SetupExe().wstring();
+    ASSERT_TRUE(qz::build::AddUninstaller(*project, qz::build::UninstallerBeside(options.engine), diagnostics));
     ASSERT_TRUE(qz::build::BuildSetup(*project, options, diagnostics));
 
     ForgetDemoPlaces();
@@ -380,6 +382,7 @@ TEST_F(InstallFiles, DemoProductInstallsSilently) {
     EXPECT_TRUE(ReadBytes(app_ / "installed.txt").starts_with("Demo Notes 1.0 installed on ")) << ReadBytes(app_ / "installed.txt");
     EXPECT_EQ(qz::EncodeUtf8(record.ReadString(L"ExecBeforeUninstall", L"0")),
               WineVariable("windir") + "\\system32\\cmd.exe*?/c del \"" + In("installed.txt") + "\"*?HIDE*?YES*?NO");
+    ForgetDemoInstallation();
 }
 
 }  // namespace

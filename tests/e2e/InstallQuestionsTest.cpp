@@ -82,7 +82,7 @@ TEST_F(InstallQuestions, OverwriteIsAskedUntilYesToAll) {
         EXPECT_EQ(ReadBytes(app_ / name), "new") << name;
     EXPECT_EQ(ReadBytes(app_ / "q6.txt"), "old q6.txt");  // "never" is never overridden
     EXPECT_EQ(RecordValues(InstalledRecord(app_), "Files"),
-              (Strings{In("q2.txt"), In("q3.txt"), In("q4.txt"), In("q5.txt"), In("Uninstall.exe"), In("Uninstall.ini")}));
+              (Strings{In("q2.txt"), In("q3.txt"), In("q4.txt"), In("q5.txt"), In("Uninstall.ini")}));
 }
 
 TEST_F(InstallQuestions, NoToAllKeepsEveryLaterFile) {
@@ -96,7 +96,7 @@ TEST_F(InstallQuestions, NoToAllKeepsEveryLaterFile) {
     for (const char* name : {"r1.txt", "r2.txt", "r3.txt"})
         EXPECT_EQ(ReadBytes(app_ / name), "old " + std::string(name));
     EXPECT_EQ(ReadBytes(app_ / "r4.txt"), "new");
-    EXPECT_EQ(RecordValues(InstalledRecord(app_), "Files"), (Strings{In("r4.txt"), In("Uninstall.exe"), In("Uninstall.ini")}));
+    EXPECT_EQ(RecordValues(InstalledRecord(app_), "Files"), (Strings{In("r4.txt"), In("Uninstall.ini")}));
 }
 
 TEST_F(InstallQuestions, DestinationInUseRetryThenIgnore) {
@@ -118,7 +118,7 @@ TEST_F(InstallQuestions, DestinationInUseRetryThenIgnore) {
     EXPECT_EQ(SavedLogLines(), Strings(2, "Error file: " + In("locked.txt")));
     EXPECT_EQ(ReadBytes(app_ / "locked.txt"), "old locked.txt");
     EXPECT_EQ(ReadBytes(app_ / "after.txt"), "after");
-    EXPECT_EQ(RecordValues(InstalledRecord(app_), "Files"), (Strings{In("after.txt"), In("Uninstall.exe"), In("Uninstall.ini")}));
+    EXPECT_EQ(RecordValues(InstalledRecord(app_), "Files"), (Strings{In("after.txt"), In("Uninstall.ini")}));
     Strings names;
     for (const auto& entry : fs::directory_iterator(app_)) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
@@ -171,7 +171,7 @@ TEST_F(InstallQuestions, CopyThatCannotBeWrittenAsksAbortRetryIgnore) {
     }
     EXPECT_EQ(ReadBytes(app_ / "older.txt"), "old older.txt");
     EXPECT_EQ(ReadBytes(app_ / "after.txt"), "after");
-    EXPECT_EQ(RecordValues(InstalledRecord(app_), "Files"), (Strings{In("after.txt"), In("Uninstall.exe"), In("Uninstall.ini")}));
+    EXPECT_EQ(RecordValues(InstalledRecord(app_), "Files"), (Strings{In("after.txt"), In("Uninstall.ini")}));
 }
 
 // Failures that end the installation with code 1 and leave no record: a folder that cannot be

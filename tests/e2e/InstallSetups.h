@@ -3,6 +3,7 @@
 #pragma once
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -73,6 +74,8 @@ inline std::string DemoProgramGroup() {
 }
 inline std::string DemoDesktopLink() { return WineVariable("USERPROFILE") + "\\Desktop\\Demo Notes.lnk"; }
 inline constexpr const char* kDemoKey = "HKCU\\Software\\Lantern Lane";
+inline constexpr const char* kDemoAddRemoveKey =
+    "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{043E7A2B-5A0B-4F66-A348-82D04217251B}";
 // The setup runs as an administrator in the prefix: the machine's variables.
 inline constexpr const char* kMachineEnvironmentKey = "HKLM\\SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment";
 inline void ForgetDemoPlaces() {
@@ -81,12 +84,35 @@ inline void ForgetDemoPlaces() {
     std::filesystem::remove(ToUnixPath(DemoDesktopLink()), ignored);
     for (int view : {32, 64}) {
         DeleteRegistryKey(kDemoKey, view);
+        // Else the next run would find this one's copy and remove it first.
+        DeleteRegistryKey(kDemoAddRemoveKey, view);
         DeleteRegistryValue(kMachineEnvironmentKey, "DEMO_NOTES_HOME", view);
         // Its association: only keys an installation makes are recorded.
         for (const char* root : {"HKLM", "HKCU"})
             for (const char* key : {"\\Software\\Classes\\.dnote", "\\Software\\Classes\\dnotefile"})
                 DeleteRegistryKey(std::string(root) + key, view);
     }
+}
+
+// A test that installed the demo ends with this, so that the next run of the demo finds no
+// installed copy of it (its folder stays for a look after a failure).
+inline void ForgetDemoInstallation() { DeleteRegistryKey(kDemoAddRemoveKey, 32); }
+
+// The demo product built into `folder`/setup.exe, its configuration first passed through `edit`.
+inline std::filesystem::path BuildDemoSetup(const std::filesystem::path& folder,
+                                            const std::function<void(std::string&)>& edit = {}) {
+    const std::filesystem::path demo = std::filesystem::path(QZ_SOURCE_DIR) / "examples/demo";
+    TestProject project;
+    project.demoHeader = false;
+    project.config = ReadBytes(demo / "qzsetup.ini");
+    if (edit) edit(project.config);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(demo)) {
+        if (!entry.is_regular_file()) continue;
+        const std::string relative = std::filesystem::relative(entry.path(), demo).generic_string();
+        if (relative.starts_with("header/")) project.header[relative.substr(7)] = ReadBytes(entry.path());
+        else if (relative.starts_with("files/")) project.files[relative] = ReadBytes(entry.path());
+    }
+    return BuildTestSetup(project, folder);
 }
 
 // The record "Uninstall.ini" of an installation folder; empty when there is none.

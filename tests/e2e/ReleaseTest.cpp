@@ -48,6 +48,9 @@ TEST(Release, TheFolderAloneBuildsTheDemoWithBothBuildersAndTheSetupInstalls) {
     auto r = RunUnderDriver((dir / "native.exe").string(), {"/S", "/D", WinPath(app)});
     EXPECT_EQ(r.exitCode, 0u) << r.rawOutput;
     EXPECT_EQ(ReadBytes(app / "notes.txt"), ReadBytes(alone / "demo/files/notes.txt"));
+    // The uninstaller of the release came along.
+    EXPECT_TRUE(ReadBytes(app / "Uninstall.exe") == ReadBytes(alone / "Uninstall.exe"));
+    ForgetDemoInstallation();
 }
 
 }  // namespace

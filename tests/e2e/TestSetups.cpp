@@ -9,6 +9,7 @@
 #include "WineHarness.h"
 #include "builder/PayloadWriter.h"
 #include "builder/Project.h"
+#include "builder/Uninstaller.h"
 #include "core/text/TextCodec.h"
 
 namespace qz::e2e {
@@ -51,7 +52,9 @@ fs::path BuildTestSetup(const TestProject& wanted, const fs::path& folder) {
     options.output = (folder / "setup.exe").wstring();
     options.engine = SetupExe().wstring();
     options.level = 6;
-    if (!loaded || !build::BuildSetup(*loaded, options, diagnostics)) {
+    // As qzbuild does: the uninstaller comes along where the record is kept.
+    if (loaded) build::AddUninstaller(*loaded, build::UninstallerBeside(options.engine), diagnostics);
+    if (!loaded || diagnostics.HasErrors() || !build::BuildSetup(*loaded, options, diagnostics)) {
         std::string messages;
         for (const auto& d : diagnostics.Items())
             messages += EncodeUtf8(build::FormatDiagnostic(d)) + "\n";

@@ -22,20 +22,13 @@ std::string Step(const char* action, int control, const std::string& value = {})
 
 class WizardFlow : public SetupRunTest {
 protected:
-    // The demo product, built into dir_/name.
-    fs::path BuildDemo(const std::string& name = "demo") {
-        const fs::path demo = fs::path(QZ_SOURCE_DIR) / "examples/demo";
-        TestProject project;
-        project.demoHeader = false;
-        project.config = ReadBytes(demo / "qzsetup.ini");
-        for (const auto& entry : fs::recursive_directory_iterator(demo)) {
-            if (!entry.is_regular_file()) continue;
-            const std::string relative = fs::relative(entry.path(), demo).generic_string();
-            if (relative.starts_with("header/")) project.header[relative.substr(7)] = ReadBytes(entry.path());
-            else if (relative.starts_with("files/")) project.files[relative] = ReadBytes(entry.path());
-        }
-        return BuildTestSetup(project, dir_ / name);
+    void TearDown() override {
+        ForgetDemoInstallation();
+        SetupRunTest::TearDown();
     }
+
+    // The demo product, built into dir_/name.
+    fs::path BuildDemo(const std::string& name = "demo") { return BuildDemoSetup(dir_ / name); }
 
     // Through every page of the demo into `folder`, as a user who types a name, keeps the
     // rest (but for the `taskSteps` on the tasks page) and unticks the readme at the end.
@@ -104,6 +97,31 @@ TEST_F(WizardFlow, InstallingThroughTheWizardLeavesWhatTheSilentRunLeaves) {
         EXPECT_EQ(relative({qz::EncodeUtf8(wizardRecord.ReadString(L"General", key))}, wizardApp),
                   relative({qz::EncodeUtf8(silentRecord.ReadString(L"General", key))}, silentApp));
     EXPECT_EQ(RecordValues(wizardRecord, "RegistryKeys"), RecordValues(silentRecord, "RegistryKeys"));
+}
+
+// Version 1.1 over 1.0 through the wizard: the setup asks to remove 1.0, whose uninstaller asks
+// and reports in turn; then the wizard installs 1.1.
+TEST_F(WizardFlow, UpgradingAsksToRemoveTheInstalledCopyFirst) {
+    const fs::path app = dir_ / "app";
+    ForgetDemoPlaces();
+    auto first = RunUnderDriver(BuildDemo("v10").string(), {"/S", "/D", WinPath(app)});
+    ASSERT_EQ(first.exitCode, 0u) << first.rawOutput;
+    const fs::path update = BuildDemoSetup(dir_ / "v11", [](std::string& config) {
+        config.replace(config.find("AppVersion=1.0"), 14, "AppVersion=1.1");
+    });
+    DriverOptions options;
+    options.steps = ThroughTheDemo(app);
+    options.answers = {{"must be uninstalled", "YES"}, {"completely remove", "YES"}, {"successfully removed", "OK"}};
+    options.timeoutSeconds = 90;
+    auto r = RunUnderDriver(update.string(), {}, options);
+    ASSERT_TRUE(r.stepFailures.empty()) << r.rawOutput;
+    EXPECT_EQ(r.exitCode, 0u) << r.rawOutput;
+    ASSERT_EQ(r.boxes.size(), 3u) << r.rawOutput;
+    EXPECT_EQ(r.boxes[0].text, "This installation requires Demo Notes 1.0 must be uninstalled from your computer.\r\n\r\n"
+                               "Would you like to uninstall it now?");
+    EXPECT_EQ(r.boxes[1].caption, "Demo Notes 1.0 Uninstall");
+    EXPECT_EQ(InstalledRecord(app).ReadString(L"General", L"AppVersion"), L"1.1");
+    ForgetDemoPlaces();
 }
 
 // The tasks the user unticks are not done: no desktop link and no association; the Start-menu
