@@ -3,9 +3,7 @@
 #include "core/ini/IniLines.h"
 #include "core/text/TextRules.h"
 
-
 namespace qz {
-namespace {
 
 int HexDigit(wchar_t c) {
     if (c >= L'0' && c <= L'9') return c - L'0';
@@ -13,8 +11,6 @@ int HexDigit(wchar_t c) {
     if (c >= L'A' && c <= L'F') return c - L'A' + 10;
     return -1;
 }
-
-}  // namespace
 
 std::optional<int32_t> ParseInt32(std::wstring_view text) {
     if (text.size() > 2 && text[0] == L'0' && (text[1] == L'x' || text[1] == L'X')) {

@@ -64,6 +64,8 @@ private:
 // Reads a signed 32-bit integer the way every INI value is read: optional sign and decimal
 // digits, or "0x"/"0X" and up to eight hexadecimal digits; anything else is not a number.
 std::optional<int32_t> ParseInt32(std::wstring_view text);
+// The value of one hexadecimal digit (either case), -1 for any other character.
+int HexDigit(wchar_t c);
 // An optional sign and decimal digits that fit into 64 bits.
 std::optional<int64_t> ParseInt64(std::wstring_view text);
 

@@ -5,16 +5,6 @@
 #include "core/text/TextRules.h"
 
 namespace qz {
-namespace {
-
-int HexValue(wchar_t c) {
-    if (c >= L'0' && c <= L'9') return c - L'0';
-    if (c >= L'a' && c <= L'f') return c - L'a' + 10;
-    if (c >= L'A' && c <= L'F') return c - L'A' + 10;
-    return -1;
-}
-
-}  // namespace
 
 std::optional<RegistryEntry> SplitRegistryEntry(std::wstring_view entry) {
     std::vector<std::wstring> f = SplitEntry(entry, kEntrySeparator);
@@ -51,7 +41,7 @@ std::optional<uint32_t> ParseDwordData(std::wstring_view text) {
         if (digits.empty() || digits.size() > 8) return std::nullopt;
         uint32_t value = 0;
         for (wchar_t c : digits) {
-            const int digit = HexValue(c);
+            const int digit = HexDigit(c);
             if (digit < 0) return std::nullopt;
             value = (value << 4) | static_cast<uint32_t>(digit);
         }
@@ -65,7 +55,7 @@ std::optional<uint32_t> ParseDwordData(std::wstring_view text) {
 std::optional<std::vector<uint8_t>> ParseBinaryData(std::wstring_view text) {
     std::vector<uint8_t> bytes;
     for (; text.size() >= 2; text.remove_prefix(text.size() >= 3 ? 3 : 2)) {
-        const int high = HexValue(text[0]), low = HexValue(text[1]);
+        const int high = HexDigit(text[0]), low = HexDigit(text[1]);
         if (high < 0 || low < 0 || bytes.size() == kMaxBinaryBytes) return std::nullopt;
         bytes.push_back(static_cast<uint8_t>(high << 4 | low));
     }

@@ -10,21 +10,15 @@ using Strings = std::vector<std::string>;
 
 namespace {
 
-class InstallActions : public SetupRunTest {
+class InstallActions : public AppRunTest {
 protected:
-    void SetUp() override {
-        SetupRunTest::SetUp();
-        app_ = dir_ / "app";
-    }
     DriverResult Install(const fs::path& setup) {
         auto r = RunUnderDriver(setup.string(), {"/S", "/D", WinPath(app_)});
         EXPECT_FALSE(r.timedOut) << r.rawOutput;
         EXPECT_TRUE(SetupTempDirs().empty());
         return r;
     }
-    std::string In(const std::string& name) const { return WinPath(app_ / name); }
 
-    fs::path app_;
 };
 
 // A new INI file is recorded whole; an edited one keeps its comments and is recorded by value.

@@ -16,12 +16,8 @@ using Strings = std::vector<std::string>;
 
 namespace {
 
-class InstallFiles : public SetupRunTest {
+class InstallFiles : public AppRunTest {
 protected:
-    void SetUp() override {
-        SetupRunTest::SetUp();
-        app_ = dir_ / "app";
-    }
 
     // Installs silently into app_, with the log; the run must end (and clean up after itself).
     DriverResult Install(const fs::path& setup, const DriverOptions& options = {}) {
@@ -30,7 +26,6 @@ protected:
         EXPECT_TRUE(SetupTempDirs().empty());
         return r;
     }
-    std::string In(const std::string& name) const { return WinPath(app_ / name); }
     // What the run logged after the five opening lines.
     static Strings LoggedErrors() {
         Strings lines = SavedLogLines();
@@ -38,7 +33,6 @@ protected:
         return lines.size() < 5 ? lines : Strings(lines.begin() + 5, lines.end());
     }
 
-    fs::path app_;
 };
 
 std::string RandomBytes(size_t size, unsigned seed) {

@@ -12,11 +12,10 @@ using Strings = std::vector<std::string>;
 
 namespace {
 
-class InstallQuestions : public SetupRunTest {
+class InstallQuestions : public AppRunTest {
 protected:
     void SetUp() override {
-        SetupRunTest::SetUp();
-        app_ = dir_ / "app";
+        AppRunTest::SetUp();
         fs::create_directories(app_);
     }
 
@@ -44,7 +43,6 @@ protected:
         EXPECT_TRUE(SetupTempDirs().empty());
         return r;
     }
-    std::string In(const std::string& name) const { return WinPath(app_ / name); }
     std::string Question(const std::string& name) const {
         return "File \"" + In(name) + "\" already exists.\r\n\r\nWould you like to overwrite it?";
     }
@@ -52,7 +50,6 @@ protected:
         for (const auto& name : names) WriteBytes(app_ / name, "old " + name);
     }
 
-    fs::path app_;
 };
 
 TEST_F(InstallQuestions, OverwriteIsAskedUntilYesToAll) {

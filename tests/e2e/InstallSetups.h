@@ -161,4 +161,17 @@ inline std::chrono::system_clock::time_point ModificationTime(const std::filesys
     return std::chrono::file_clock::to_sys(std::filesystem::last_write_time(path));
 }
 
+// A test that installs into dir_/app.
+class AppRunTest : public SetupRunTest {
+protected:
+    void SetUp() override {
+        SetupRunTest::SetUp();
+        app_ = dir_ / "app";
+    }
+    // The Windows path of `name` inside the installation folder.
+    std::string In(const std::string& name) const { return WinPath(app_ / name); }
+
+    std::filesystem::path app_;
+};
+
 }  // namespace qz::e2e

@@ -13,18 +13,17 @@ namespace {
 
 const std::string kRunKey = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
-class RegistryActions : public SetupRunTest {
+class RegistryActions : public AppRunTest {
 protected:
     void SetUp() override {
-        SetupRunTest::SetUp();
-        app_ = dir_ / "app";
+        AppRunTest::SetUp();
         RemoveKeys();
         // As on every Windows; a fresh 64-bit prefix lacks it in the 32-bit view.
         ASSERT_EQ(RunWine("reg", {"add", kRunKey, "/f", "/reg:32"}).exitStatus, 0);
     }
     void TearDown() override {
         RemoveKeys();
-        SetupRunTest::TearDown();
+        AppRunTest::TearDown();
     }
     static void RemoveKeys() {
         for (int view : {32, 64}) DeleteRegistryKey("HKLM\\Software\\QzE2E", view);
@@ -44,9 +43,7 @@ protected:
         EXPECT_TRUE(r.boxes.empty()) << r.rawOutput;
         return r;
     }
-    std::string In(const std::string& name) const { return WinPath(app_ / name); }
 
-    fs::path app_;
 };
 
 // The association phase comes before the registry phase, and each records what it creates.

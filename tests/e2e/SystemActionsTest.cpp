@@ -29,11 +29,10 @@ void DeleteRegistryValue(const std::string& key, const std::string& name) {
     qz::e2e::DeleteRegistryValue(key, name, EngineView());
 }
 
-class SystemActions : public SetupRunTest {
+class SystemActions : public AppRunTest {
 protected:
     void SetUp() override {
-        SetupRunTest::SetUp();
-        app_ = dir_ / "app";
+        AppRunTest::SetUp();
         for (const char* name : {"QzE2EPath", "QzE2ENew", "QzE2EOld"}) DeleteRegistryValue(kEnvironmentKey, name);
         wallpaper_ = RegistryString(kDesktopKey, "Wallpaper", EngineView());
     }
@@ -41,7 +40,7 @@ protected:
         for (const char* name : {"QzE2EPath", "QzE2ENew", "QzE2EOld"}) DeleteRegistryValue(kEnvironmentKey, name);
         DeleteRegistryKey(kTypeLibKey, EngineView());
         if (wallpaper_) SetRegistryString(kDesktopKey, "Wallpaper", *wallpaper_);
-        SetupRunTest::TearDown();
+        AppRunTest::TearDown();
     }
     DriverResult Install(const fs::path& setup) {
         auto r = RunUnderDriver(setup.string(), {"/S", "/D", WinPath(app_)});
@@ -50,9 +49,7 @@ protected:
         EXPECT_TRUE(r.boxes.empty()) << r.rawOutput;
         return r;
     }
-    std::string In(const std::string& name) const { return WinPath(app_ / name); }
 
-    fs::path app_;
     std::optional<std::string> wallpaper_;
 };
 

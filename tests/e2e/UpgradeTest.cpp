@@ -22,16 +22,15 @@ void Version11(std::string& config) {
     config.erase(license, config.find('\n', license) + 1 - license);
 }
 
-class Upgrade : public SetupRunTest {
+class Upgrade : public AppRunTest {
 protected:
     void SetUp() override {
-        SetupRunTest::SetUp();
-        app_ = dir_ / "app";
+        AppRunTest::SetUp();
         ForgetDemoPlaces();
     }
     void TearDown() override {
         ForgetDemoPlaces();
-        SetupRunTest::TearDown();
+        AppRunTest::TearDown();
     }
 
     // Demo 1.0, installed silently into app_.
@@ -52,9 +51,7 @@ protected:
         return !fs::exists(path);
     }
 
-    std::string In(const std::string& name) const { return WinPath(app_ / name); }
 
-    fs::path app_;
 };
 
 // 1.1 removes 1.0 (its uninstaller runs silently, with its commands) and installs itself; its
