@@ -48,8 +48,10 @@ std::optional<EarlierRegistryData> ParseEarlierRegistryData(std::wstring_view te
     if (separator == 0 || separator == std::wstring_view::npos) return std::nullopt;
     EarlierRegistryData earlier;
     for (const wchar_t c : text.substr(0, separator)) {
-        if (c < L'0' || c > L'9' || earlier.type > (UINT32_MAX - 9) / 10) return std::nullopt;
-        earlier.type = earlier.type * 10 + static_cast<uint32_t>(c - L'0');
+        if (c < L'0' || c > L'9') return std::nullopt;
+        const auto digit = static_cast<uint32_t>(c - L'0');
+        if (earlier.type > (UINT32_MAX - digit) / 10) return std::nullopt;
+        earlier.type = earlier.type * 10 + digit;
     }
     const std::wstring_view hex = text.substr(separator + kEntrySeparator.size());
     if (hex.size() % 2 != 0) return std::nullopt;

@@ -112,9 +112,9 @@ TEST(InstallRecordDocument, OverwrittenValuesKeepTheirEarlierDataUnderTheirKey) 
     EXPECT_EQ(SectionOf(record.Document, L"RegistryValues"),
               (Pairs{{L"0", L"3HKEY_CURRENT_USER\\S*?Old"}, {L"1", L"3HKEY_CURRENT_USER\\S*?New"},
                      {L"2", L"6HKEY_CURRENT_USER\\S*?V"}}));
-    EXPECT_EQ(SectionOf(record.Document, qz::kEarlierRegistryValues), (Pairs{{L"2", L"1*?6100"}}));
+    EXPECT_EQ(SectionOf(record.Document, std::wstring(qz::kEarlierRegistryValues)), (Pairs{{L"2", L"1*?6100"}}));
     EXPECT_EQ(SectionOf(record.Document, L"INIValues"), (Pairs{{L"0", L"C:\\x.ini*?S*?K"}}));
-    EXPECT_EQ(SectionOf(record.Document, qz::kEarlierIniValues), (Pairs{{L"0", L"K = old"}}));
+    EXPECT_EQ(SectionOf(record.Document, std::wstring(qz::kEarlierIniValues)), (Pairs{{L"0", L"K = old"}}));
     EXPECT_EQ(record.Counters, (qz::RecordCounters{0, 0, 0, 3, 1}));
 }
 
