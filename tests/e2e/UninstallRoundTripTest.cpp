@@ -143,11 +143,12 @@ bool ExcludedFile(const std::string& path) {
 
 bool ExcludedKey(const std::string& key) {
     static const char* const kExcluded[] = {
-        // Wine's own bookkeeping: its font cache, the programs' window positions and the like.
-        "HKEY_CURRENT_USER\\Software\\Wine",
-        "HKEY_LOCAL_MACHINE\\Software\\Wine",
-        // The volatile session values Windows keeps for each logon and process start.
-        "HKEY_CURRENT_USER\\Volatile Environment",
+        // Wine's font cache keeps an entry for every font it has seen, also after the font is
+        // taken out and its file deleted.
+        "HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Cache",
+        // Wine keeps the system parameters that programs read during a session (the mouse's,
+        // when a box opens).
+        "HKEY_CURRENT_USER\\Software\\Wine\\Temporary System Parameters",
         // Wine's console host writes its default settings when the first console program of
         // the prefix runs (here the commands' cmd.exe).
         "HKEY_CURRENT_USER\\Console",
