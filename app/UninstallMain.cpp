@@ -51,10 +51,17 @@ uint32_t StartUninstallation(const qz::IniDocument& record, const std::wstring& 
         return qz::kUninstallRefused;
     }
     switch (qz::CloseMainExecutable(record)) {
-        case qz::RunningProgram::NotRunning: break;
-        case qz::RunningProgram::GoOn: run.Log.AddLogLine(L"Uninstalling while the program runs"); break;
-        case qz::RunningProgram::Cancelled: run.Log.AddLogLine(L"Uninstallation cancelled"); return qz::kUninstallCancelled;
-        case qz::RunningProgram::Refused: run.Log.AddLogLine(L"Uninstallation failed: the program runs"); return qz::kUninstallFailed;
+        case qz::RunningProgram::NotRunning:
+            break;
+        case qz::RunningProgram::GoOn:
+            run.Log.AddLogLine(L"Uninstalling while the program runs");
+            break;
+        case qz::RunningProgram::Cancelled:
+            run.Log.AddLogLine(L"Uninstallation cancelled");
+            return qz::kUninstallCancelled;
+        case qz::RunningProgram::Refused:
+            run.Log.AddLogLine(L"Uninstallation failed: the program runs");
+            return qz::kUninstallFailed;
     }
     if (const std::optional<uint32_t> exitCode = qz::HandOverToCopy(folder)) {
         run.LogEnabled = false;  // the copy writes the log
