@@ -467,4 +467,39 @@ TEST_F(UninstallRoundTrip, AFileInUseIsRemovedWhenWindowsRestarts) {
     DeleteRegistryValue(kSessionKey, "PendingFileRenameOperations", 64);
 }
 
+// The product's main program runs: a silent run without "UninstallForce" fails and an
+// interactive one asks to close it (message 4), where Cancel ends it; nothing is removed.
+TEST_F(UninstallRoundTrip, TheRunningMainProgramStopsTheUninstallation) {
+    TestProject project{BasicConfig("Uninstall=1\r\nGUID=" + kGuid + "\r\nMainExecutable=<InstallDir>\\main.exe\r\n") +
+                        "[Files]\r\n0=<InstallDir>\\main.exe?files/main.exe?1?-1\r\n"
+                        "1=<InstallDir>\\Uninstall.exe?files/Uninstall.exe?1?-1\r\n"};
+    project.files = {{"files/main.exe", ReadBytes(SetupExe().parent_path() / "progprobe.exe")},
+                     {"files/Uninstall.exe", ReadBytes(EngineDir() / "Uninstall.exe")}};
+    Install(BuildTestSetup(project, dir_));
+    // Started in the background, away from the test's output, under the run's Wine loader; it
+    // shows among the machine's processes once Wine runs it.
+    RunNative("/bin/sh", {"-c", "\"${WINELOADER:-/usr/lib/wine/wine64}\" \"$0\" --sleep=15000 >/dev/null 2>&1 &",
+                          WinPath(app_ / "main.exe")});
+    for (int i = 0; i < 50 && RunNative("/usr/bin/pgrep", {"-f", "QzRoundTrip.main\\.exe"}).exitStatus != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    auto silent = RunUnderDriver(Uninstaller(), {"/S"});
+    EXPECT_EQ(silent.exitCode, 2u) << silent.rawOutput;
+    EXPECT_TRUE(silent.boxes.empty()) << silent.rawOutput;
+    DriverOptions options;
+    options.answers = {{"Are you sure you want to completely remove", "YES"}, {"must be closed", "CANCEL"}};
+    auto asked = RunUnderDriver(Uninstaller(), {}, options);
+    EXPECT_EQ(asked.exitCode, 1u) << asked.rawOutput;
+    ASSERT_EQ(asked.boxes.size(), 2u) << asked.rawOutput;
+    EXPECT_EQ(asked.boxes[1].text,
+              "Test App must be closed to proceed with the uninstallation.\r\n\r\nTo continue, close Test App and "
+              "then click OK.\r\nTo exit the uninstallation, click Cancel.");
+    EXPECT_EQ(asked.boxes[1].buttons, (Strings{"OK", "Cancel"}));
+    EXPECT_TRUE(fs::exists(app_ / "Uninstall.exe"));
+    EXPECT_TRUE(fs::exists(app_ / "main.exe"));
+    EXPECT_FALSE(fs::exists(UserTempDir() / "QZUninstall.exe"));
+    // The program ends by itself and writes its report beside itself.
+    for (int i = 0; i < 100 && !fs::exists(app_ / "progprobe.report"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
 }  // namespace
