@@ -1,7 +1,7 @@
 // The uninstaller's main promise, end to end: a silent installation that uses every action,
 // undone by a silent uninstallation, leaves the machine as it was, files and registry alike.
 // Also: a file that a running program keeps open, a folder with a file of the user's, the
-// questions of an interactive uninstallation.
+// product's running main program, the questions of an interactive uninstallation.
 #include <gtest/gtest.h>
 
 #include <algorithm>
