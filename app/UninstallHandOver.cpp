@@ -15,6 +15,7 @@ namespace {
 constexpr wchar_t kFromSwitch[] = L"/FROM";      // the installation folder
 constexpr wchar_t kResultSwitch[] = L"/RESULT";  // inherited handle: where the exit code goes
 constexpr wchar_t kStarterSwitch[] = L"/WAIT";   // inherited handle: the program to outlive
+constexpr wchar_t kStarterFileSwitch[] = L"/STARTER";  // that program's file
 constexpr DWORD kStarterEndTimeoutMs = 30000;
 
 // Handles are passed as decimal numbers; only their low 32 bits are ever significant.
@@ -55,7 +56,8 @@ std::optional<uint32_t> HandOverToCopy(const std::wstring& folder) {
 
     std::wstring commandLine = QuoteArgument(copy, true) + L" " + kFromSwitch + L" " + QuoteArgument(folder, true) +
                                L" " + kResultSwitch + L" " + HandleText(resultForCopy.get()) + L" " +
-                               kStarterSwitch + L" " + HandleText(selfForCopy.get());
+                               kStarterSwitch + L" " + HandleText(selfForCopy.get()) + L" " + kStarterFileSwitch +
+                               L" " + QuoteArgument(run.ExePath, true);
     if (run.SilentMode) commandLine += L" /S";
     if (run.LogEnabled) commandLine += L" /L";
     // Out of the installation folder, so that this process does not keep it from being removed.
@@ -86,6 +88,7 @@ CopyRun::CopyRun() {
     const std::vector<std::wstring>& args = Run().Args;
     if (const size_t at = FindSwitch(args, kFromSwitch)) folder_ = SwitchValue(args, at);
     if (folder_.empty()) return;
+    if (const size_t at = FindSwitch(args, kStarterFileSwitch)) starterFile_ = SwitchValue(args, at);
     result_ = HandleSwitch(kResultSwitch);
     starter_ = HandleSwitch(kStarterSwitch);
 }

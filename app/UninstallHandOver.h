@@ -24,6 +24,8 @@ public:
     CopyRun();  // reads the switches from Run().Args
     bool IsCopy() const { return !folder_.empty(); }
     const std::wstring& Folder() const { return folder_; }  // where the record lies
+    // The waiting program's file, removed once it has ended.
+    const std::wstring& StarterFile() const { return starterFile_; }
     // Tells the waiting program the result and waits (a while) until it has ended.
     void ReportAndWaitForStarter(uint32_t exitCode);
     // The copy's file is marked for deletion: deleted now where the system allows it (Wine),
@@ -32,6 +34,7 @@ public:
 
 private:
     std::wstring folder_;
+    std::wstring starterFile_;
     HANDLE result_ = nullptr;   // the write end of the pipe to the waiting program
     HANDLE starter_ = nullptr;  // the waiting program, to wait for
 };

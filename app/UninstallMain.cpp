@@ -20,8 +20,9 @@
 #include "run/RunEnvironment.h"
 #include "run/RunState.h"
 #include "run/UserPrompts.h"
+#include "system/Restart.h"
 #include "system/SystemInfo.h"
-#include "uninstall/RemoveFiles.h"
+#include "uninstall/UninstallPrompts.h"
 #include "uninstall/Uninstallation.h"
 
 namespace {
@@ -29,61 +30,66 @@ namespace {
 constexpr std::wstring_view kRecordName = L"Uninstall.ini";
 constexpr std::wstring_view kLogName = L"QZUNINSTALLLOG.TXT";
 
-// A [Messages] text of the record, with its "%n" line breaks.
-std::wstring Message(const qz::IniDocument& record, int number) {
-    std::wstring text = record.ReadString(L"Messages", std::to_wstring(number));
-    for (size_t at = text.find(L"%n"); at != std::wstring::npos; at = text.find(L"%n", at + 2))
-        text.replace(at, 2, L"\r\n");
-    return text;
-}
-
-std::wstring Caption(const qz::IniDocument& record) {
-    const std::wstring caption = Message(record, 0);
-    return caption.empty() ? record.ReadString(L"General", L"AppName") : caption;
-}
-
 void SaveLog() {
     const qz::RunState& run = qz::Run();
     if (run.LogEnabled) run.Log.Save(run.TempDir + L"\\" + std::wstring(kLogName));
 }
 
-// The program that was started: asks, checks the rights and hands over. Its exit code.
+// The program that was started: asks, checks the rights and the running program, hands over.
+// Its exit code.
 uint32_t StartUninstallation(const qz::IniDocument& record, const std::wstring& folder) {
     qz::RunState& run = qz::Run();
-    if (!run.SilentMode &&
-        qz::Prompts().ShowMessage(Message(record, 1), Caption(record), MB_YESNO | MB_ICONQUESTION) != IDYES) {
+    if (!run.SilentMode && qz::Prompts().ShowMessage(qz::RecordMessage(record, 1), qz::RecordCaption(record),
+                                                     MB_YESNO | MB_ICONQUESTION) != IDYES) {
         run.Log.AddLogLine(L"Uninstallation cancelled");
         return qz::kUninstallCancelled;
     }
     if (record.ReadBool(L"General", L"Admin", true) && !run.IsAdmin) {
         run.Log.AddLogLine(L"Administrator rights needed");
-        if (!run.SilentMode) qz::Prompts().ShowMessage(Message(record, 6), Caption(record), MB_OK | MB_ICONERROR);
+        if (!run.SilentMode)
+            qz::Prompts().ShowMessage(qz::RecordMessage(record, 6), qz::RecordCaption(record), MB_OK | MB_ICONERROR);
         return qz::kUninstallRefused;
+    }
+    switch (qz::CloseMainExecutable(record)) {
+        case qz::RunningProgram::NotRunning:
+            break;
+        case qz::RunningProgram::GoOn:
+            run.Log.AddLogLine(L"Uninstalling while the program runs");
+            break;
+        case qz::RunningProgram::Cancelled:
+            run.Log.AddLogLine(L"Uninstallation cancelled");
+            return qz::kUninstallCancelled;
+        case qz::RunningProgram::Refused:
+            run.Log.AddLogLine(L"Uninstallation failed: the program runs");
+            return qz::kUninstallFailed;
     }
     if (const std::optional<uint32_t> exitCode = qz::HandOverToCopy(folder)) {
         run.LogEnabled = false;  // the copy writes the log
         return *exitCode;
     }
-    // No copy: removed from here; what is in use goes when Windows restarts.
+    // No copy: removed from here; what is in use, this program among it, goes when Windows
+    // restarts.
     run.Log.AddLogLine(L"Uninstalling without a copy in the temporary folder");
-    const qz::UninstallOutcome outcome = qz::RunUninstallation(record);
-    qz::RemoveLeftovers(record, outcome.filesInUse);
-    if (!outcome.failed && !run.SilentMode)
-        qz::Prompts().ShowMessage(Message(record, 2), Caption(record), MB_OK | MB_ICONINFORMATION);
+    qz::UninstallOutcome outcome = qz::RunUninstallation(record);
+    qz::RemoveLeftovers(record, outcome);
+    const bool restart = !outcome.failed && qz::ReportRemoved(record);
+    if (restart) qz::RestartComputer();
     return outcome.failed ? qz::kUninstallFailed : qz::kUninstallRemoved;
 }
 
-// The copy: removes the product, reports, and once the program that was started has ended
-// removes what that program kept in use.
+// The copy: removes the product and reports; once the program that was started has ended,
+// removes its file, and restarts Windows when the user asked for it.
 uint32_t ContinueUninstallation(const qz::IniDocument& record, qz::CopyRun& copy) {
     qz::RunState& run = qz::Run();
-    const qz::UninstallOutcome outcome = qz::RunUninstallation(record);
+    qz::UninstallOutcome outcome = qz::RunUninstallation(record, copy.StarterFile());
     run.Log.AddLogLine(outcome.failed ? L"Uninstallation ended with errors" : L"Uninstallation complete");
-    if (!outcome.failed && !run.SilentMode)
-        qz::Prompts().ShowMessage(Message(record, 2), Caption(record), MB_OK | MB_ICONINFORMATION);
+    // Every question before the result: the program that was started, and whoever waits for
+    // it, sees the end of the uninstallation when it ends.
+    const bool restart = !outcome.failed && qz::ReportRemoved(record);
     const uint32_t exitCode = outcome.failed ? qz::kUninstallFailed : qz::kUninstallRemoved;
     copy.ReportAndWaitForStarter(exitCode);
-    qz::RemoveLeftovers(record, outcome.filesInUse);
+    qz::RemoveLeftovers(record, outcome);
+    if (restart) qz::RestartComputer();
     return exitCode;
 }
 

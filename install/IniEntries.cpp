@@ -2,12 +2,12 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "config/Language.h"
 #include "config/Variables.h"
-#include "core/ini/IniDocument.h"
 #include "core/ini/IniTextEdit.h"
 #include "core/lists/EntryList.h"
 #include "core/text/TextCodec.h"
@@ -21,26 +21,30 @@
 namespace qz {
 namespace {
 
-// The edit of an existing or new file; false when it could not be read or written.
-bool EditFile(const std::wstring& path, bool existed, const std::wstring& section, const std::wstring& key,
-              const std::wstring& value, bool overwrite, bool& skipped) {
+// What the edit of a file did.
+struct IniEdit {
+    bool written = false;  // false: skipped (the value exists and may not be overwritten)
+    std::optional<std::wstring> earlierLine;  // the key's line before, when it was there
+};
+
+// The edit of an existing or new file; nullopt when it could not be read or written.
+std::optional<IniEdit> EditFile(const std::wstring& path, bool existed, const std::wstring& section,
+                                const std::wstring& key, const std::wstring& value, bool overwrite) {
     DecodedText file{std::wstring(), TextEncoding::Ansi};
     if (existed) {
         const std::optional<std::string> bytes = ReadWholeFile(path);
-        if (!bytes) return false;
+        if (!bytes) return std::nullopt;
         file = DecodeText(*bytes, TextEncoding::Ansi);
     }
-    if (!overwrite && IniDocument::Parse(file.text).KeyExists(section, key)) {
-        skipped = true;
-        return true;
-    }
+    IniEdit edit{true, IniKeyLineInText(file.text, section, key)};
+    if (!overwrite && edit.earlierLine) return IniEdit{};
     // A read-only file is refused, as the system's own INI writing refuses it.
-    if (existed && (GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_READONLY)) return false;
+    if (existed && (GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_READONLY)) return std::nullopt;
     const std::wstring partial = path + L".qztmp";
     const std::string bytes = EncodeText(SetIniValueInText(file.text, section, key, value), file.encoding);
-    if (WriteWholeFile(partial, bytes) && ReplaceFileWith(partial, path)) return true;
+    if (WriteWholeFile(partial, bytes) && ReplaceFileWith(partial, path)) return edit;
     DeleteFileAt(partial);
-    return false;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -57,20 +61,23 @@ void WriteIniEntry(std::wstring_view entry) {
 
     RunState& run = Run();
     const bool existed = FileExists(path);
-    bool skipped = false;
-    if (!EditFile(path, existed, section, key, value, overwrite, skipped)) {
+    const std::optional<IniEdit> edit = EditFile(path, existed, section, key, value, overwrite);
+    if (!edit) {
         run.Log.AddLogLine(L"Error editing INI file: " + path);
         if (!run.SilentMode)
             Prompts().ShowMessage(FormattedLanguageText(L"Messages", 19, path + L"<#>" + key), L"Setup",
                                   MB_OK | MB_ICONERROR);
         run.ErrorsOccurred = true;
-    } else if (skipped) {
+    } else if (!edit->written) {
         return;
     } else if (run.UninstallEnabled && record) {
-        if (existed)
-            AddToInstallRecord(L"INIValues", path + L"*?" + section + L"*?" + key);
-        else
+        const std::wstring recorded = path + L"*?" + section + L"*?" + key;
+        if (!existed)
             AddToInstallRecord(L"Files", path);
+        else if (edit->earlierLine)
+            AddOverwrittenToInstallRecord(L"INIValues", recorded, *edit->earlierLine);
+        else
+            AddToInstallRecord(L"INIValues", recorded);
     }
     ProcessMessages();
 }

@@ -87,6 +87,10 @@ void AddToInstallRecord(std::wstring_view section, std::wstring_view value) {
     Run().InstallRecord.Add(section, value);
 }
 
+void AddOverwrittenToInstallRecord(std::wstring_view section, std::wstring_view value, std::wstring_view earlier) {
+    Run().InstallRecord.AddOverwritten(section, value, earlier);
+}
+
 void SaveInstallRecord() {
     RunState& run = Run();
     const std::wstring working = WorkingRecordPath();

@@ -19,6 +19,10 @@ void WriteRecordHeader();
 // One entry for the uninstaller; the caller has checked UninstallEnabled where it must.
 void AddToInstallRecord(std::wstring_view section, std::wstring_view value);
 
+// One entry of "RegistryValues" or "INIValues" for a value written over earlier data, with that
+// data in the section's companion (run/InstallRecordDocument.h), for the uninstaller to put back.
+void AddOverwrittenToInstallRecord(std::wstring_view section, std::wstring_view value, std::wstring_view earlier);
+
 // Saves the record in SetupTempDir and releases it; with UninstallEnabled, copies it into the
 // installation folder. A failure of the copy is ignored.
 void SaveInstallRecord();

@@ -12,6 +12,7 @@
 #include "core/lists/RegistryEntry.h"
 #include "install/InstallRecord.h"
 #include "platform/RegistryKey.h"
+#include "run/InstallRecordDocument.h"
 #include "run/MessagePump.h"
 #include "run/RunState.h"
 #include "run/UserPrompts.h"
@@ -112,6 +113,8 @@ void WriteRegistryEntry(std::wstring_view text) {
         return;
     }
     if (!IsYesField(entry->overwrite) && key.ValueExists(name)) return;
+    // A value that was there before is put back by the uninstaller, not deleted.
+    const std::optional<RegistryValue> earlier = record && !keyCreated ? key.ReadValue(name) : std::nullopt;
     const WriteOutcome outcome = WriteData(key, ParseRegistryValueKind(entry->type), name, data);
     key.Close();
     if (outcome == WriteOutcome::Failed) {
@@ -122,7 +125,11 @@ void WriteRegistryEntry(std::wstring_view text) {
         // Nothing was written, so nothing is recorded that the uninstaller would delete.
         run.Log.AddLogLine(L"Registry value not written, unknown type " + entry->type + L": " + keyText + L": " + name);
     } else if (record && !keyCreated) {
-        AddToInstallRecord(L"RegistryValues", letter + keyText + L"*?" + name);
+        const std::wstring recorded = letter + keyText + L"*?" + name;
+        if (earlier)
+            AddOverwrittenToInstallRecord(L"RegistryValues", recorded, EarlierRegistryDataText({earlier->type, earlier->data}));
+        else
+            AddToInstallRecord(L"RegistryValues", recorded);
     }
     ProcessMessages();
 }

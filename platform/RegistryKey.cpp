@@ -174,6 +174,12 @@ bool RegistryKey::WriteBinary(const std::wstring& name, const std::vector<uint8_
                                 static_cast<DWORD>(bytes.size())));
 }
 
+bool RegistryKey::WriteValue(const std::wstring& name, const RegistryValue& value) {
+    if (!key_) return false;
+    return Check(RegSetValueExW(key_, name.c_str(), 0, value.type, value.data.data(),
+                                static_cast<DWORD>(value.data.size())));
+}
+
 bool RegistryKey::DeleteValue(const std::wstring& name) {
     return key_ && Check(RegDeleteValueW(key_, name.c_str()));
 }

@@ -72,6 +72,8 @@ public:
     bool WriteString(const std::wstring& name, const std::wstring& value, DWORD type = REG_SZ);
     bool WriteDword(const std::wstring& name, DWORD value);
     bool WriteBinary(const std::wstring& name, const std::vector<uint8_t>& bytes);
+    // Any type, the bytes as they are (a value read with ReadValue, written back).
+    bool WriteValue(const std::wstring& name, const RegistryValue& value);
     bool DeleteValue(const std::wstring& name);
     // Deletes the subkey `name` with everything below it, in the view `view`
     // (KEY_WOW64_32KEY or KEY_WOW64_64KEY); false when it is not (entirely) deleted.

@@ -1,4 +1,6 @@
 #include "run/InstallRecordDocument.h"
+
+#include "core/lists/EntryList.h"
 #include "core/text/TextRules.h"
 
 #include <algorithm>
@@ -15,7 +17,52 @@ std::optional<size_t> NumberedIndex(std::wstring_view section) {
     return std::nullopt;
 }
 
+std::optional<std::wstring_view> EarlierSectionOf(std::wstring_view section) {
+    if (section == L"RegistryValues") return kEarlierRegistryValues;
+    if (section == L"INIValues") return kEarlierIniValues;
+    return std::nullopt;
+}
+
+int HexDigit(wchar_t c) {
+    if (c >= L'0' && c <= L'9') return c - L'0';
+    if (c >= L'A' && c <= L'F') return c - L'A' + 10;
+    if (c >= L'a' && c <= L'f') return c - L'a' + 10;
+    return -1;
+}
+
 }  // namespace
+
+std::wstring EarlierRegistryDataText(const EarlierRegistryData& earlier) {
+    static constexpr wchar_t kDigits[] = L"0123456789ABCDEF";
+    std::wstring text = std::to_wstring(earlier.type) + std::wstring(kEntrySeparator);
+    text.reserve(text.size() + earlier.data.size() * 2);
+    for (const uint8_t byte : earlier.data) {
+        text += kDigits[byte >> 4];
+        text += kDigits[byte & 0x0F];
+    }
+    return text;
+}
+
+std::optional<EarlierRegistryData> ParseEarlierRegistryData(std::wstring_view text) {
+    const size_t separator = text.find(kEntrySeparator);
+    if (separator == 0 || separator == std::wstring_view::npos) return std::nullopt;
+    EarlierRegistryData earlier;
+    for (const wchar_t c : text.substr(0, separator)) {
+        if (c < L'0' || c > L'9') return std::nullopt;
+        const auto digit = static_cast<uint32_t>(c - L'0');
+        if (earlier.type > (UINT32_MAX - digit) / 10) return std::nullopt;
+        earlier.type = earlier.type * 10 + digit;
+    }
+    const std::wstring_view hex = text.substr(separator + kEntrySeparator.size());
+    if (hex.size() % 2 != 0) return std::nullopt;
+    earlier.data.reserve(hex.size() / 2);
+    for (size_t i = 0; i < hex.size(); i += 2) {
+        const int high = HexDigit(hex[i]), low = HexDigit(hex[i + 1]);
+        if (high < 0 || low < 0) return std::nullopt;
+        earlier.data.push_back(static_cast<uint8_t>(high << 4 | low));
+    }
+    return earlier;
+}
 
 InstallRecordDocument InstallRecordDocument::Continue(IniDocument earlier) {
     InstallRecordDocument record;
@@ -34,6 +81,19 @@ void InstallRecordDocument::Add(std::wstring_view section, std::wstring_view val
     for (const auto& key : keys)
         if (SameTextAscii(Document.ReadString(section, key), value)) return;
     Document.WriteString(section, std::to_wstring(keys.size()), value);
+}
+
+void InstallRecordDocument::AddOverwritten(std::wstring_view section, std::wstring_view value,
+                                           std::wstring_view earlier) {
+    const std::optional<size_t> index = NumberedIndex(section);
+    const std::optional<std::wstring_view> earlierSection = EarlierSectionOf(section);
+    if (!index || !earlierSection) {
+        Add(section, value);
+        return;
+    }
+    const std::wstring key = std::to_wstring(Counters[*index]);
+    Add(section, value);
+    Document.WriteString(*earlierSection, key, earlier);
 }
 
 }  // namespace qz

@@ -3,7 +3,10 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/ini/IniDocument.h"
 
@@ -12,6 +15,25 @@ namespace qz {
 // The sections whose keys are numbered by a counter (names compared with regard to case).
 inline constexpr std::array<std::wstring_view, 5> kNumberedRecordSections = {
     L"Files", L"Folders", L"RegistryKeys", L"RegistryValues", L"INIValues"};
+
+// The companions of "RegistryValues" and "INIValues" for a value that the installation wrote over
+// earlier data: that data, under the key of the value's entry, so that the uninstaller puts it
+// back instead of deleting the value. Readers that do not know these sections pass them over.
+inline constexpr std::wstring_view kEarlierRegistryValues = L"RegistryValuesEarlier";
+inline constexpr std::wstring_view kEarlierIniValues = L"INIValuesEarlier";
+
+// An earlier registry value: its type (REG_SZ, REG_DWORD, ...) and its bytes as stored.
+struct EarlierRegistryData {
+    uint32_t type = 0;
+    std::vector<uint8_t> data;
+    bool operator==(const EarlierRegistryData&) const = default;
+};
+
+// "type*?hex": the type in decimal, the bytes as pairs of hexadecimal digits (any data, line
+// breaks and all, fits on the record's line).
+std::wstring EarlierRegistryDataText(const EarlierRegistryData& earlier);
+// Nullopt for a text not of that form.
+std::optional<EarlierRegistryData> ParseEarlierRegistryData(std::wstring_view text);
 
 // The next key of each numbered section, in the order of kNumberedRecordSections.
 using RecordCounters = std::array<int32_t, kNumberedRecordSections.size()>;
@@ -28,6 +50,10 @@ struct InstallRecordDocument {
     // the value under the section's key count, unless a key already holds it (ASCII letters
     // compared without regard to case).
     void Add(std::wstring_view section, std::wstring_view value);
+
+    // A value written over earlier data: `value` added to the numbered `section`
+    // ("RegistryValues" or "INIValues") and `earlier` under the same key in its companion.
+    void AddOverwritten(std::wstring_view section, std::wstring_view value, std::wstring_view earlier);
 };
 
 

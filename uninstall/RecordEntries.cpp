@@ -14,6 +14,16 @@ std::vector<std::wstring> RecordEntries(const IniDocument& record, std::wstring_
     return entries;
 }
 
+std::vector<KeyedRecordEntry> KeyedRecordEntriesLastFirst(const IniDocument& record, std::wstring_view section) {
+    std::vector<KeyedRecordEntry> entries;
+    const std::vector<std::wstring> keys = record.Keys(section);
+    for (auto key = keys.rbegin(); key != keys.rend(); ++key) {
+        std::wstring value = record.ReadString(section, *key);
+        if (!value.empty()) entries.push_back({*key, std::move(value)});
+    }
+    return entries;
+}
+
 REGSAM SetupView(bool setup64Bit) { return setup64Bit ? KEY_WOW64_64KEY : KEY_WOW64_32KEY; }
 
 std::optional<RecordedRegistryEntry> ParseRecordedRegistryEntry(std::wstring_view entry, bool setup64Bit) {

@@ -16,6 +16,14 @@ namespace qz {
 // The values of `section` in the order of their keys in the file; empty values left out.
 std::vector<std::wstring> RecordEntries(const IniDocument& record, std::wstring_view section);
 
+// An entry with its key, which names its earlier data in a companion section.
+struct KeyedRecordEntry {
+    std::wstring key;
+    std::wstring value;
+};
+// As RecordEntries, last recorded first.
+std::vector<KeyedRecordEntry> KeyedRecordEntriesLastFirst(const IniDocument& record, std::wstring_view section);
+
 // A recorded registry entry: "D", "3" or "6", the root's long name, "\" and the key path, and
 // for a value "*?" and its name.
 struct RecordedRegistryEntry {

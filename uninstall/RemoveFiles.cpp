@@ -12,6 +12,7 @@
 #include "core/text/TextCodec.h"
 #include "core/text/TextRules.h"
 #include "platform/FileIO.h"
+#include "run/InstallRecordDocument.h"
 #include "run/RunState.h"
 #include "uninstall/RecordEntries.h"
 
@@ -24,28 +25,74 @@ void ReportFailure(const wchar_t* what, const std::wstring& path) {
     run.ErrorsOccurred = true;
 }
 
-// Writes beside the file and renames over it, as the installation's edit does, so that a
-// failure leaves the file as it was.
-bool RemoveIniValue(const std::wstring& path, const std::wstring& section, const std::wstring& key) {
+// Takes the key out of the file, or puts back its `earlierLine`; writes beside the file and
+// renames over it, as the installation's edit does, so that a failure leaves the file as it was.
+bool UndoIniValue(const std::wstring& path, const std::wstring& section, const std::wstring& key,
+                  const std::optional<std::wstring>& earlierLine) {
     const std::optional<std::string> bytes = ReadWholeFile(path);
     if (!bytes) return false;
     const DecodedText file = DecodeText(*bytes, TextEncoding::Ansi);
-    const std::wstring edited = RemoveIniValueInText(file.text, section, key);
-    if (edited == file.text) return true;
+    std::optional<std::wstring> edited;
+    if (earlierLine) edited = RestoreIniKeyLineInText(file.text, section, key, *earlierLine);
+    if (!edited) edited = RemoveIniValueInText(file.text, section, key);
+    if (*edited == file.text) return true;
     const std::wstring partial = path + L".qztmp";
-    if (WriteWholeFile(partial, EncodeText(edited, file.encoding)) && ReplaceFileWith(partial, path)) return true;
+    if (WriteWholeFile(partial, EncodeText(*edited, file.encoding)) && ReplaceFileWith(partial, path)) return true;
     DeleteFileAt(partial);
     return false;
+}
+
+bool IsInside(std::wstring_view path, std::wstring_view folder) {
+    return path.size() > folder.size() + 1 && path[folder.size()] == L'\\' &&
+           SameText(path.substr(0, folder.size()), folder);
+}
+
+bool IsOneOf(const std::wstring& path, const std::vector<std::wstring>& paths) {
+    return std::any_of(paths.begin(), paths.end(), [&](const std::wstring& other) { return SameText(path, other); });
+}
+
+// A link (junction, symbolic link) to a folder elsewhere: removed, never entered.
+bool IsLink(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+// True when `folder` holds anything but `ours` and the folders on their way to them.
+bool HoldsOtherThan(const std::wstring& folder, const std::vector<std::wstring>& ours) {
+    for (const DirEntry& entry : ListDirectory(folder)) {
+        const std::wstring path = folder + L"\\" + entry.name;
+        if (!entry.isDirectory ? !IsOneOf(path, ours)
+                               : IsLink(path) || ListDirectory(path).empty() || HoldsOtherThan(path, ours))
+            return true;
+    }
+    return false;
+}
+
+// Deletes what `folder` holds, but `ours`, innermost first; what cannot be deleted is logged.
+void EmptyFolder(const std::wstring& folder, const std::vector<std::wstring>& ours) {
+    for (const DirEntry& entry : ListDirectory(folder)) {
+        const std::wstring path = folder + L"\\" + entry.name;
+        if (entry.isDirectory && !IsLink(path)) {
+            EmptyFolder(path, ours);
+            if (!RemoveDir(path)) Run().Log.AddLogLine(L"Folder not empty, kept: " + path);
+        } else if (entry.isDirectory) {
+            if (!RemoveDir(path)) Run().Log.AddLogLine(L"Error removing link: " + path);
+        } else if (!IsOneOf(path, ours)) {
+            SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+            if (!DeleteFileAt(path)) Run().Log.AddLogLine(L"Error removing file: " + path);
+        }
+    }
 }
 
 }  // namespace
 
 void RemoveIniValues(const IniDocument& record) {
-    const std::vector<std::wstring> entries = RecordEntries(record, L"INIValues");
-    for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
-        const std::vector<std::wstring> fields = SplitEntry(*entry, kEntrySeparator);
+    for (const KeyedRecordEntry& entry : KeyedRecordEntriesLastFirst(record, L"INIValues")) {
+        const std::vector<std::wstring> fields = SplitEntry(entry.value, kEntrySeparator);
         if (fields.size() != 3 || !FileExists(fields[0])) continue;
-        if (!RemoveIniValue(fields[0], fields[1], fields[2])) ReportFailure(L"Error editing INI file: ", fields[0]);
+        const std::optional<std::wstring> earlierLine = record.Find(kEarlierIniValues, entry.key);
+        if (!UndoIniValue(fields[0], fields[1], fields[2], earlierLine))
+            ReportFailure(L"Error editing INI file: ", fields[0]);
     }
 }
 
@@ -67,24 +114,44 @@ void RemoveFolders(const IniDocument& record) {
         if (DirectoryExists(*folder)) RemoveDir(*folder);
 }
 
-void RemoveLeftovers(const IniDocument& record, const std::vector<std::wstring>& filesInUse) {
+std::vector<std::wstring> FoldersWithOtherFiles(const IniDocument& record, const std::vector<std::wstring>& ours) {
+    std::vector<std::wstring> holding;
+    const std::wstring installDir = record.ReadString(L"General", L"InstallDir");
+    if (installDir.empty()) return holding;
+    for (const std::wstring& folder : RecordEntries(record, L"Folders")) {
+        if (!SameText(folder, installDir) && !IsInside(folder, installDir)) continue;
+        if (DirectoryExists(folder) && HoldsOtherThan(folder, ours)) holding.push_back(folder);
+    }
+    return holding;
+}
+
+void RemoveFolderContents(const std::vector<std::wstring>& folders, const std::vector<std::wstring>& ours) {
+    for (const std::wstring& folder : folders) {
+        Run().Log.AddLogLine(L"Removing the files left in: " + folder);
+        EmptyFolder(folder, ours);
+    }
+}
+
+std::vector<std::wstring> RemoveFilesInUse(const std::vector<std::wstring>& files) {
     std::vector<std::wstring> marked;
-    for (const std::wstring& file : filesInUse) {
+    for (const std::wstring& file : files) {
         if (!FileExists(file) || DeleteFileAt(file)) continue;
         if (MoveFileExW(file.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) {
-            Run().Log.AddLogLine(L"File removed when Windows restarts: " + file);
+            Run().Log.AddLogLine(L"File in use, removed when Windows restarts: " + file);
             marked.push_back(file);
         } else {
             ReportFailure(L"Error removing file: ", file);
         }
     }
+    return marked;
+}
+
+void RemoveLeftoverFolders(const IniDocument& record, const std::vector<std::wstring>& marked) {
     const std::vector<std::wstring> folders = RecordEntries(record, L"Folders");
     for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
         if (!DirectoryExists(*folder) || RemoveDir(*folder)) continue;
-        const std::wstring prefix = *folder + L"\\";
-        const bool holdsMarked = std::any_of(marked.begin(), marked.end(), [&](const std::wstring& file) {
-            return file.size() > prefix.size() && SameText(std::wstring_view(file).substr(0, prefix.size()), prefix);
-        });
+        const bool holdsMarked = std::any_of(marked.begin(), marked.end(),
+                                             [&](const std::wstring& file) { return IsInside(file, *folder); });
         if (holdsMarked && MoveFileExW(folder->c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT))
             Run().Log.AddLogLine(L"Folder removed when Windows restarts: " + *folder);
         else

@@ -7,21 +7,36 @@
 
 namespace qz {
 
-// Deletes the key of each "INIValues" entry (file, section, key) from its file, keeping the
-// rest of the file and its encoding; last recorded first.
+// Deletes the key of each "INIValues" entry (file, section, key) from its file, or puts back
+// the key's earlier line (its companion section), keeping the rest of the file and its
+// encoding; last recorded first.
 void RemoveIniValues(const IniDocument& record);
 
 // Deletes the "Files" entries, last recorded first; returns those that are in use (the
-// uninstaller that was started, on Windows), for RemoveLeftovers.
+// uninstaller that was started, a file a running program keeps open), for RemoveFilesInUse.
 std::vector<std::wstring> RemoveFiles(const IniDocument& record);
 
 // Removes the "Folders" entries that are empty, innermost first (the record lists outer
 // folders before inner ones); a folder that still holds anything stays.
 void RemoveFolders(const IniDocument& record);
 
-// Once the files in use may be free: deletes them, marks those still in use for deletion when
-// Windows restarts, and removes the folders again; a folder that holds a marked file is marked
-// as well (Windows leaves it then if it is not empty by that time).
-void RemoveLeftovers(const IniDocument& record, const std::vector<std::wstring>& filesInUse);
+// The "Folders" entries still there that hold anything but `ours` (the installation's files
+// still in use): files the installation did not put there, such as the product's settings or
+// the user's own files. Only the installation folder and the folders inside it: a folder it
+// created around it (a company's folder, a menu group's parent) may hold other products.
+std::vector<std::wstring> FoldersWithOtherFiles(const IniDocument& record, const std::vector<std::wstring>& ours);
+
+// Deletes everything inside `folders` but `ours`; a link inside is removed, never followed.
+// RemoveFolders then takes the folders.
+void RemoveFolderContents(const std::vector<std::wstring>& folders, const std::vector<std::wstring>& ours);
+
+// Files that were in use: deleted when they are free by now, else marked for deletion when
+// Windows restarts. Returns those marked; one that can be neither is a failure.
+std::vector<std::wstring> RemoveFilesInUse(const std::vector<std::wstring>& files);
+
+// Once the files in use are gone or `marked`: removes the "Folders" entries that are empty now;
+// a folder that holds a marked file is marked as well (Windows leaves it then if it is not
+// empty by that time).
+void RemoveLeftoverFolders(const IniDocument& record, const std::vector<std::wstring>& marked);
 
 }  // namespace qz

@@ -7,6 +7,7 @@
 
 #include "core/text/TextRules.h"
 #include "platform/RegistryKey.h"
+#include "run/InstallRecordDocument.h"
 #include "run/RunState.h"
 #include "uninstall/RecordEntries.h"
 
@@ -56,17 +57,29 @@ void RemoveKeys(const IniDocument& record, KeyKind kind) {
 
 void RemoveRegistryValues(const IniDocument& record) {
     const bool setup64Bit = Run().Setup64Bit;
-    const std::vector<std::wstring> entries = RecordEntries(record, L"RegistryValues");
-    for (auto text = entries.rbegin(); text != entries.rend(); ++text) {
-        const std::optional<RecordedRegistryEntry> entry = ParseRecordedRegistryEntry(*text, setup64Bit);
+    for (const KeyedRecordEntry& recorded : KeyedRecordEntriesLastFirst(record, L"RegistryValues")) {
+        const std::optional<RecordedRegistryEntry> entry = ParseRecordedRegistryEntry(recorded.value, setup64Bit);
         if (!entry) continue;
-        RegistryKey key;
-        if (!key.Open(entry->root, entry->path, KEY_READ | KEY_SET_VALUE | entry->view)) {
-            if (key.LastError() != ERROR_FILE_NOT_FOUND) ReportFailure(L"Error removing registry value: ", text->substr(1));
+        const std::wstring& text = recorded.value;
+        const std::optional<std::wstring> earlierText = record.Find(kEarlierRegistryValues, recorded.key);
+        const std::optional<EarlierRegistryData> earlier =
+            earlierText ? ParseEarlierRegistryData(*earlierText) : std::nullopt;
+        if (earlierText && !earlier) {
+            // Damaged: neither put back nor deleted, so that nothing of the user's is lost.
+            ReportFailure(L"Error restoring registry value: ", text.substr(1));
             continue;
         }
-        if (!key.DeleteValue(entry->valueName) && key.LastError() != ERROR_FILE_NOT_FOUND)
-            ReportFailure(L"Error removing registry value: ", text->substr(1));
+        RegistryKey key;
+        if (!key.Open(entry->root, entry->path, KEY_READ | KEY_SET_VALUE | entry->view)) {
+            if (key.LastError() != ERROR_FILE_NOT_FOUND) ReportFailure(L"Error removing registry value: ", text.substr(1));
+            continue;
+        }
+        if (earlier) {
+            if (!key.WriteValue(entry->valueName, {earlier->type, earlier->data}))
+                ReportFailure(L"Error restoring registry value: ", text.substr(1));
+        } else if (!key.DeleteValue(entry->valueName) && key.LastError() != ERROR_FILE_NOT_FOUND) {
+            ReportFailure(L"Error removing registry value: ", text.substr(1));
+        }
     }
 }
 

@@ -5,7 +5,8 @@
 
 namespace qz {
 
-// Deletes the values of "RegistryValues", last recorded first.
+// Deletes the values of "RegistryValues", last recorded first; a value that held earlier data
+// (its companion section) gets that data back instead.
 void RemoveRegistryValues(const IniDocument& record);
 
 // Deletes the keys of "RegistryKeys" with everything below them, last recorded first (inner

@@ -3,12 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "core/text/TextRules.h"
 #include "run/RunState.h"
 #include "uninstall/RemoveFiles.h"
 #include "uninstall/RemoveRegistrations.h"
 #include "uninstall/RemoveRegistryEntries.h"
 #include "uninstall/RestoreEnvironment.h"
 #include "uninstall/UninstallCommands.h"
+#include "uninstall/UninstallPrompts.h"
 
 namespace qz {
 
@@ -16,7 +18,7 @@ void TakeRecordGeneral(const IniDocument& record) {
     Run().Setup64Bit = record.ReadBool(L"General", L"x64", false);
 }
 
-UninstallOutcome RunUninstallation(const IniDocument& record) {
+UninstallOutcome RunUninstallation(const IniDocument& record, const std::wstring& starterFile) {
     RunState& run = Run();
     run.ErrorsOccurred = false;
     UninstallOutcome outcome;
@@ -26,12 +28,31 @@ UninstallOutcome RunUninstallation(const IniDocument& record) {
     RemoveIniValues(record);
     RemoveRegistryValues(record);
     RemoveRegistryKeys(record);
-    outcome.filesInUse = RemoveFiles(record);
+    std::vector<std::wstring> inUse = RemoveFiles(record);
     RemoveFolders(record);
+    if (const std::vector<std::wstring> holding = FoldersWithOtherFiles(record, inUse); !holding.empty()) {
+        if (AskRemoveSettingFiles(record)) {
+            RemoveFolderContents(holding, inUse);
+            RemoveFolders(record);
+        } else {
+            for (const std::wstring& folder : holding)
+                run.Log.AddLogLine(L"Folder kept, it holds files the installation did not put there: " + folder);
+        }
+    }
+    for (std::wstring& file : inUse)
+        (!starterFile.empty() && SameText(file, starterFile) ? outcome.waiting : outcome.marked).push_back(std::move(file));
+    outcome.marked = RemoveFilesInUse(outcome.marked);
     RemoveAddRemoveEntry(record);
     RunUninstallCommands(record, L"ExecAfterUninstall");
     outcome.failed = run.ErrorsOccurred;
     return outcome;
+}
+
+void RemoveLeftovers(const IniDocument& record, UninstallOutcome& outcome) {
+    const std::vector<std::wstring> marked = RemoveFilesInUse(outcome.waiting);
+    outcome.marked.insert(outcome.marked.end(), marked.begin(), marked.end());
+    outcome.waiting.clear();
+    RemoveLeftoverFolders(record, outcome.marked);
 }
 
 }  // namespace qz

@@ -20,12 +20,18 @@ void TakeRecordGeneral(const IniDocument& record);
 
 struct UninstallOutcome {
     bool failed = false;                  // something could not be undone (logged)
-    std::vector<std::wstring> filesInUse;  // for RemoveLeftovers, once they may be free
+    std::vector<std::wstring> waiting;    // the started program's file, once it has ended
+    std::vector<std::wstring> marked;     // files in use, removed when Windows restarts
 };
 
 // "ExecBeforeUninstall"; registrations; environment; INI values; registry values and keys
-// (associations among them); files; folders; the Add/Remove Programs entry;
-// "ExecAfterUninstall". A failure is logged and passed over.
-UninstallOutcome RunUninstallation(const IniDocument& record);
+// (associations among them); files (those in use marked for removal when Windows restarts,
+// but `starterFile`, the running program that waits for this one); folders, and with message 7
+// what else they hold; the Add/Remove Programs entry; "ExecAfterUninstall". A failure is
+// logged and passed over.
+UninstallOutcome RunUninstallation(const IniDocument& record, const std::wstring& starterFile = {});
+
+// Once the started program has ended: its file, then the folders that are empty now.
+void RemoveLeftovers(const IniDocument& record, UninstallOutcome& outcome);
 
 }  // namespace qz

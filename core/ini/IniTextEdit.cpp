@@ -1,5 +1,6 @@
 #include "core/ini/IniTextEdit.h"
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -30,10 +31,25 @@ std::vector<Line> CutLines(std::wstring_view text) {
     return lines;
 }
 
-}  // namespace
+// The number of the line of `key` in the first occurrence of `section`.
+std::optional<int> FirstKeyLine(std::wstring_view text, std::wstring_view section, std::wstring_view key) {
+    std::optional<int> keyLine;
+    bool inSection = false, sectionSeen = false;
+    ForEachIniLine(text, [&](const IniLine& line) {
+        if (line.kind == IniLine::Kind::Section) {
+            inSection = !sectionSeen && SameText(line.name, section);
+            sectionSeen = sectionSeen || inSection;
+            return;
+        }
+        if (inSection && !keyLine && SameText(line.name, key)) keyLine = line.number;
+    });
+    return keyLine;
+}
 
-std::wstring SetIniValueInText(std::wstring_view text, std::wstring_view section, std::wstring_view key,
-                               std::wstring_view value) {
+// `text` with the key's line made by `lineOf` from the key's name as written (or as asked for a
+// new line), placed as SetIniValueInText describes.
+std::wstring SetKeyLine(std::wstring_view text, std::wstring_view section, std::wstring_view key,
+                        const std::function<std::wstring(std::wstring_view)>& lineOf) {
     // Where the section starts, its last key and the key itself, by line number (1-based).
     std::optional<int> sectionLine, lastKeyLine, keyLine;
     std::wstring keyName;
@@ -62,19 +78,18 @@ std::wstring SetIniValueInText(std::wstring_view text, std::wstring_view section
             break;
         }
     std::wstring out;
-    out.reserve(text.size() + section.size() + key.size() + value.size() + 8);
-    const auto keyText = [&](std::wstring_view name) { return std::wstring(name) + L"=" + std::wstring(value); };
+    out.reserve(text.size() + section.size() + key.size() + 8);
     for (size_t i = 0; i < lines.size(); ++i) {
         const int number = static_cast<int>(i) + 1;
         if (keyLine && number == *keyLine) {
-            out += keyText(keyName);
+            out += lineOf(keyName);
         } else {
             out += lines[i].text;
         }
         std::wstring_view end = lines[i].end;
         if (!keyLine && sectionLine && number == lastKeyLine.value_or(*sectionLine)) {
             out += end.empty() ? newline : end;
-            out += keyText(key);
+            out += lineOf(key);
         }
         out += end;
     }
@@ -83,23 +98,41 @@ std::wstring SetIniValueInText(std::wstring_view text, std::wstring_view section
         if (!lines.empty() && lines.back().end.empty()) out += newline, out += newline;
         out += L"[" + std::wstring(section) + L"]";
         out += newline;
-        out += keyText(key);
+        out += lineOf(key);
         out += newline;
     }
     return out;
 }
 
-std::wstring RemoveIniValueInText(std::wstring_view text, std::wstring_view section, std::wstring_view key) {
-    std::optional<int> keyLine;
-    bool inSection = false, sectionSeen = false;
-    ForEachIniLine(text, [&](const IniLine& line) {
-        if (line.kind == IniLine::Kind::Section) {
-            inSection = !sectionSeen && SameText(line.name, section);
-            sectionSeen = sectionSeen || inSection;
-            return;
-        }
-        if (inSection && !keyLine && SameText(line.name, key)) keyLine = line.number;
+}  // namespace
+
+std::wstring SetIniValueInText(std::wstring_view text, std::wstring_view section, std::wstring_view key,
+                               std::wstring_view value) {
+    return SetKeyLine(text, section, key,
+                      [&](std::wstring_view name) { return std::wstring(name) + L"=" + std::wstring(value); });
+}
+
+std::optional<std::wstring> IniKeyLineInText(std::wstring_view text, std::wstring_view section, std::wstring_view key) {
+    const std::optional<int> keyLine = FirstKeyLine(text, section, key);
+    if (!keyLine) return std::nullopt;
+    return std::wstring(Trim(CutLines(text)[static_cast<size_t>(*keyLine) - 1].text));
+}
+
+std::optional<std::wstring> RestoreIniKeyLineInText(std::wstring_view text, std::wstring_view section,
+                                                    std::wstring_view key, std::wstring_view line) {
+    if (line.find_first_of(L"\r\n") != std::wstring_view::npos) return std::nullopt;
+    int keys = 0;
+    bool sameKey = false;
+    ForEachIniLine(line, [&](const IniLine& parsed) {
+        ++keys;
+        sameKey = parsed.kind == IniLine::Kind::Key && SameText(parsed.name, key);
     });
+    if (keys != 1 || !sameKey) return std::nullopt;
+    return SetKeyLine(text, section, key, [&](std::wstring_view) { return std::wstring(line); });
+}
+
+std::wstring RemoveIniValueInText(std::wstring_view text, std::wstring_view section, std::wstring_view key) {
+    const std::optional<int> keyLine = FirstKeyLine(text, section, key);
     if (!keyLine) return std::wstring(text);
     std::wstring out;
     out.reserve(text.size());

@@ -2,6 +2,7 @@
 // before the first section, and the spelling and order of every other line. Sections and keys
 // are found as the engine's INI document finds them (IniLines, names without regard to case).
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,5 +17,15 @@ std::wstring SetIniValueInText(std::wstring_view text, std::wstring_view section
 // `text` without the line of `key` in the first occurrence of `section`; every other line as it
 // was. The text unchanged when the key is not there.
 std::wstring RemoveIniValueInText(std::wstring_view text, std::wstring_view section, std::wstring_view key);
+
+// The line of `key` in the first occurrence of `section`, as written (trimmed); nullopt when the
+// key is not there.
+std::optional<std::wstring> IniKeyLineInText(std::wstring_view text, std::wstring_view section, std::wstring_view key);
+
+// `text` with the line of `key` put back as `line` (one that IniKeyLineInText gave): in place of
+// the key's line, else where SetIniValueInText would add it. Nullopt when `line` is no line of
+// `key`, so that a damaged record cannot add sections or other keys.
+std::optional<std::wstring> RestoreIniKeyLineInText(std::wstring_view text, std::wstring_view section,
+                                                    std::wstring_view key, std::wstring_view line);
 
 }  // namespace qz

@@ -58,4 +58,30 @@ TEST(IniTextEdit, RemovesOneKeyAndKeepsEverythingElse) {
         EXPECT_EQ(qz::RemoveIniValueInText(c.text, c.section, c.key), c.expected) << qz::EncodeUtf8(c.text);
 }
 
+// The line a key had before an edit, put back: the file as it was, in its spelling.
+TEST(IniTextEdit, PutsBackTheLineAKeyHadBefore) {
+    struct Case {
+        const wchar_t *text, *section, *key, *value;
+    } cases[] = {
+        {L"; top\r\n[Main]\r\nShade = dark ; mine\r\nb=1\r\n\r\n[Other]\r\nShade=x\r\n", L"main", L"SHADE", L"light"},
+        {L"[S]\na=1\n[T]\n[S]\nk=old\n", L"S", L"a", L"2"},
+    };
+    for (const auto& c : cases) {
+        const std::optional<std::wstring> earlier = qz::IniKeyLineInText(c.text, c.section, c.key);
+        ASSERT_TRUE(earlier) << qz::EncodeUtf8(c.text);
+        const std::wstring edited = qz::SetIniValueInText(c.text, c.section, c.key, c.value);
+        EXPECT_EQ(qz::RestoreIniKeyLineInText(edited, c.section, c.key, *earlier), c.text) << qz::EncodeUtf8(c.text);
+        // Taken out since: it comes back where a new key would go.
+        const std::wstring removed = qz::RemoveIniValueInText(edited, c.section, c.key);
+        EXPECT_EQ(qz::IniDocument::Parse(*qz::RestoreIniKeyLineInText(removed, c.section, c.key, *earlier))
+                      .ReadString(c.section, c.key),
+                  qz::IniDocument::Parse(c.text).ReadString(c.section, c.key));
+    }
+    EXPECT_EQ(qz::IniKeyLineInText(L"[S]\nk=1\n", L"S", L"other"), std::nullopt);
+    EXPECT_EQ(qz::IniKeyLineInText(L"k=1\n[S]\n", L"S", L"k"), std::nullopt);
+    // A line that is not the key's own cannot add anything else to the file.
+    for (const wchar_t* line : {L"other=1", L"[S]", L"; k=1", L"k=1\r\nx=2", L"k=1\n[T]", L""})
+        EXPECT_EQ(qz::RestoreIniKeyLineInText(L"[S]\nk=2\n", L"S", L"k", line), std::nullopt) << qz::EncodeUtf8(line);
+}
+
 }  // namespace

@@ -99,3 +99,35 @@ TEST(InstallRecordDocument, ContinuedRecordKeepsItsEncodingAndNumbersOn) {
         IniDocument::FromBytes(std::string("\xFF\xFE[\0S\0]\0", 8), TextEncoding::Ansi));
     EXPECT_EQ(utf16.Document.Encoding(), TextEncoding::Utf16LE);
 }
+
+// The earlier data of an overwritten value lies under its entry's key, also in a continued
+// record whose entries are numbered on; the value's own entry keeps its form.
+TEST(InstallRecordDocument, OverwrittenValuesKeepTheirEarlierDataUnderTheirKey) {
+    auto record = InstallRecordDocument::Continue(
+        IniDocument::Parse(L"[RegistryValues]\n0=3HKEY_CURRENT_USER\\S*?Old\n", TextEncoding::Ansi));
+    record.Add(L"RegistryValues", L"3HKEY_CURRENT_USER\\S*?New");
+    record.AddOverwritten(L"RegistryValues", L"6HKEY_CURRENT_USER\\S*?V", L"1*?6100");
+    record.AddOverwritten(L"INIValues", L"C:\\x.ini*?S*?K", L"K = old");
+
+    EXPECT_EQ(SectionOf(record.Document, L"RegistryValues"),
+              (Pairs{{L"0", L"3HKEY_CURRENT_USER\\S*?Old"}, {L"1", L"3HKEY_CURRENT_USER\\S*?New"},
+                     {L"2", L"6HKEY_CURRENT_USER\\S*?V"}}));
+    EXPECT_EQ(SectionOf(record.Document, std::wstring(qz::kEarlierRegistryValues)), (Pairs{{L"2", L"1*?6100"}}));
+    EXPECT_EQ(SectionOf(record.Document, L"INIValues"), (Pairs{{L"0", L"C:\\x.ini*?S*?K"}}));
+    EXPECT_EQ(SectionOf(record.Document, std::wstring(qz::kEarlierIniValues)), (Pairs{{L"0", L"K = old"}}));
+    EXPECT_EQ(record.Counters, (qz::RecordCounters{0, 0, 0, 3, 1}));
+}
+
+TEST(InstallRecordDocument, EarlierRegistryDataSurvivesItsText) {
+    const qz::EarlierRegistryData cases[] = {
+        {1, {'a', 0, '\r', 0, '\n', 0, 0, 0}},  // a string with a line break
+        {4, {0x07, 0x00, 0x00, 0xFF}},
+        {3, {}},                                // empty binary data
+        {0xFFFFFFFF, {0xAB}},
+    };
+    for (const auto& earlier : cases)
+        EXPECT_EQ(qz::ParseEarlierRegistryData(qz::EarlierRegistryDataText(earlier)), earlier) << earlier.type;
+    EXPECT_EQ(qz::EarlierRegistryDataText({4, {0x07, 0xAB}}), L"4*?07AB");
+    for (const wchar_t* broken : {L"", L"4", L"*?00", L"x*?00", L"4*?0", L"4*?0G", L"4294967296*?00"})
+        EXPECT_FALSE(qz::ParseEarlierRegistryData(broken)) << qz::EncodeUtf8(broken);
+}

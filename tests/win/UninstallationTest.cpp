@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -28,6 +29,7 @@
 #include "tests/fixtures/ScopedRegistryValue.h"
 #include "tests/fixtures/StandInRunTest.h"
 #include "uninstall/RestoreEnvironment.h"
+#include "uninstall/UninstallPrompts.h"
 
 namespace qz {
 namespace {
@@ -104,11 +106,15 @@ protected:
 // folders. A folder that holds a file of the user's stays, and so does everything that was
 // there before the installation.
 TEST_F(UninstallationTest, WhatTheInstallationRecordedIsUndone) {
-    // Before: a key with a value of its own, an INI file of the user's, three variables.
+    // Before: a key with values of its own (two the installation writes over, each in one
+    // view), an INI file of the user's, three variables.
+    const RegistryValue multiLine{REG_MULTI_SZ, {'a', 0, '\r', 0, '\n', 0, 0, 0, 'b', 0, 0, 0, 0, 0}};
     for (REGSAM view : kViews) {
         RegistryKey key;
         ASSERT_TRUE(key.Create(HKEY_CURRENT_USER, Path(L"Existing"), KEY_ALL_ACCESS | view));
         ASSERT_TRUE(key.WriteString(L"Mine", L"kept"));
+        ASSERT_TRUE(key.WriteValue(L"Earlier", multiLine));
+        ASSERT_TRUE(key.WriteDword(L"Count", 5));
     }
     const std::wstring appended = scratch + L"Path", overwritten = scratch + L"Home", created = scratch + L"New";
     ASSERT_TRUE(environment.Set(HKEY_CURRENT_USER, L"Environment", KEY_WOW64_32KEY, appended,
@@ -118,7 +124,8 @@ TEST_F(UninstallationTest, WhatTheInstallationRecordedIsUndone) {
     ASSERT_TRUE(environment.Set(HKEY_CURRENT_USER, L"Environment", KEY_WOW64_32KEY, created,
                                 std::optional<std::wstring>(), REG_SZ));
     const std::wstring userIni = (folder.Path() / L"user.ini").wstring();
-    const std::string userIniBytes = EncodeText(L"; mine\r\n[Main]\r\nA=1\r\n\r\n[Other]\r\nB=2\r\n", TextEncoding::Utf8Bom);
+    const std::string userIniBytes =
+        EncodeText(L"; mine\r\n[Main]\r\nA=1\r\nShade = dark ; mine\r\n\r\n[Other]\r\nB=2\r\n", TextEncoding::Utf8Bom);
     ASSERT_TRUE(WriteWholeFile(userIni, userIniBytes));
 
     // The installation's actions, recording as they go.
@@ -134,19 +141,26 @@ TEST_F(UninstallationTest, WhatTheInstallationRecordedIsUndone) {
     for (const wchar_t* entry : {L"%s\\Created\\Deep*?Value*?REG_SZ*?one*?Yes*?Yes*?Default",
                                  L"%s\\Existing*?Added*?REG_DWORD*?7*?Yes*?Yes*?32-bit",
                                  L"%s\\Existing*?Added64*?REG_SZ*?x*?Yes*?Yes*?64-bit",
-                                 L"%s\\Created64*?V*?REG_SZ*?y*?Yes*?Yes*?64-bit"}) {
+                                 L"%s\\Created64*?V*?REG_SZ*?y*?Yes*?Yes*?64-bit",
+                                 // Written over earlier data, one of them twice.
+                                 L"%s\\Existing*?Earlier*?REG_SZ*?ours*?Yes*?Yes*?32-bit",
+                                 L"%s\\Existing*?Earlier*?REG_DWORD*?9*?Yes*?Yes*?32-bit",
+                                 L"%s\\Existing*?Count*?REG_SZ*?ours*?Yes*?Yes*?64-bit"}) {
         std::wstring text = entry;
         text.replace(text.find(L"%s"), 2, hkcu);
         WriteRegistryEntry(text);
     }
     CreateAssociation(extension + L"*?<InstallDir>\\app.exe*?Qz document*?<InstallDir>\\app.exe*?0");
     WriteIniEntry(userIni + L"*?Main*?Added*?yes*?Yes*?Yes");
+    WriteIniEntry(userIni + L"*?Main*?Shade*?light*?Yes*?Yes");
+    WriteIniEntry(userIni + L"*?Main*?Shade*?pale*?Yes*?Yes");
     WriteIniEntry(L"<InstallDir>\\app.ini*?Main*?A*?1*?Yes*?Yes");
     SetEnvironmentEntry(appended + L"*?<InstallDir>\\bin*?Append*?Yes");
     SetEnvironmentEntry(overwritten + L"*?<InstallDir>*?Overwrite*?Yes");
     SetEnvironmentEntry(created + L"*?1*?Overwrite*?Yes");
     ASSERT_FALSE(qz::Run().ErrorsOccurred) << EncodeUtf8(qz::Run().Log.Lines().empty() ? L"" : qz::Run().Log.Lines()[0]);
     ASSERT_TRUE(KeyExists(HKEY_CURRENT_USER, L"Software\\Classes\\." + extension, KEY_WOW64_32KEY));
+    ASSERT_EQ(Text(HKEY_CURRENT_USER, Path(L"Existing"), L"Count", KEY_WOW64_64KEY), L"ours");
 
     const IniDocument record = SavedRecord();
     qz::Run() = RunState();
@@ -157,6 +171,13 @@ TEST_F(UninstallationTest, WhatTheInstallationRecordedIsUndone) {
     for (REGSAM view : kViews) {
         SCOPED_TRACE(view == KEY_WOW64_32KEY ? "32-bit view" : "64-bit view");
         EXPECT_EQ(Text(HKEY_CURRENT_USER, Path(L"Existing"), L"Mine", view), L"kept");
+        RegistryKey existing;
+        ASSERT_TRUE(existing.Open(HKEY_CURRENT_USER, Path(L"Existing"), KEY_READ | view));
+        const std::optional<RegistryValue> earlier = existing.ReadValue(L"Earlier");
+        ASSERT_TRUE(earlier);
+        EXPECT_EQ(earlier->type, static_cast<DWORD>(REG_MULTI_SZ));
+        EXPECT_EQ(earlier->data, multiLine.data);
+        EXPECT_EQ(existing.ReadDword(L"Count"), 5u);
         EXPECT_FALSE(Text(HKEY_CURRENT_USER, Path(L"Existing"), L"Added", view));
         EXPECT_FALSE(Text(HKEY_CURRENT_USER, Path(L"Existing"), L"Added64", view));
         EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, Path(L"Created"), view));
@@ -216,6 +237,171 @@ TEST_F(UninstallationTest, RegistrationsAreTakenBack) {
     EXPECT_FALSE(testing_support::FaceInstalled(L"QzUnFont"));
     EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, std::wstring(kTypeLibKey) + L"\\1.0", kOwnView));
     EXPECT_FALSE(Text(HKEY_CURRENT_USER, L"Software\\QzTest", L"ActiveX", KEY_WOW64_64KEY));
+}
+
+// Folders of the installation that still hold files it did not put there: message 7 in an
+// interactive run, whose Yes removes them with the folders; a No or a silent run keeps them.
+// A folder it created outside the installation folder keeps what others put there.
+TEST_F(UninstallationTest, FilesLeftInTheFoldersGoOnlyWhenTheUserSaysYes) {
+    struct Case {
+        const char* name;
+        bool silent;
+        int answer;
+        bool asked, removed;
+    } cases[] = {
+        {"interactive, Yes", false, IDYES, true, true},
+        {"interactive, No", false, IDNO, true, false},
+        {"silent", true, IDYES, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(ForceDirectories(File(L"data\\cache")));
+        ASSERT_TRUE(WriteWholeFile(File(L"app.exe"), "installed"));
+        ASSERT_TRUE(WriteWholeFile(File(L"data\\cache\\settings.dat"), "written by the product"));
+        ASSERT_TRUE(WriteWholeFile(File(L"data\\notes.txt"), "the user's own"));
+        SetFileAttributesW(File(L"data\\notes.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+        const std::wstring vendor = (folder.Path() / L"Vendor").wstring();
+        ASSERT_TRUE(ForceDirectories(vendor) && WriteWholeFile(vendor + L"\\other product.txt", "not ours"));
+        const IniDocument record = IniDocument::Parse(
+            L"[Messages]\n0=Qz Uninstall\n7=Would you like to remove the Qz App setting files?\n[General]\nx64=0\n"
+            L"InstallDir=" + fields.installDir + L"\n[Files]\n0=" + File(L"app.exe") + L"\n[Folders]\n0=" + vendor +
+            L"\n1=" + fields.installDir + L"\n2=" + File(L"data") + L"\n");
+        qz::Run().SilentMode = c.silent;
+        prompts.messages.clear();
+        prompts.messageAnswer = c.answer;
+        TakeRecordGeneral(record);
+        EXPECT_FALSE(RunUninstallation(record).failed);
+
+        ASSERT_EQ(prompts.messages.size(), c.asked ? 1u : 0u);
+        if (c.asked) {
+            EXPECT_EQ(prompts.messages[0].text, L"Would you like to remove the Qz App setting files?");
+            EXPECT_EQ(prompts.messages[0].caption, L"Qz Uninstall");
+            EXPECT_EQ(prompts.messages[0].flags, static_cast<unsigned>(MB_YESNO | MB_ICONQUESTION));
+        }
+        EXPECT_FALSE(FileExists(File(L"app.exe")));
+        EXPECT_EQ(DirectoryExists(fields.installDir), !c.removed);
+        EXPECT_EQ(FileExists(File(L"data\\notes.txt")), !c.removed);
+        EXPECT_EQ(FileExists(File(L"data\\cache\\settings.dat")), !c.removed);
+        EXPECT_TRUE(FileExists(vendor + L"\\other product.txt"));
+        SetFileAttributesW(File(L"data\\notes.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+        std::error_code ignored;
+        std::filesystem::remove_all(fields.installDir, ignored);
+    }
+}
+
+// A file that a running program keeps open cannot be deleted: it is marked for deletion when
+// Windows restarts, with its folder, and that is no failure.
+TEST_F(UninstallationTest, AFileInUseGoesWhenWindowsRestarts) {
+    const fixtures::ScopedRegistryValue pending(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Session Manager",
+                                                KEY_WOW64_64KEY, L"PendingFileRenameOperations", std::nullopt);
+    ASSERT_TRUE(ForceDirectories(File(L"bin")));
+    ASSERT_TRUE(WriteWholeFile(File(L"bin\\busy.dll"), "installed"));
+    ASSERT_TRUE(WriteWholeFile(File(L"bin\\free.dll"), "installed"));
+    const fixtures::UniqueHandle holder(CreateFileW(File(L"bin\\busy.dll").c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_NE(holder.get(), INVALID_HANDLE_VALUE);
+    const IniDocument record = IniDocument::Parse(L"[General]\nx64=0\n[Files]\n0=" + File(L"bin\\busy.dll") + L"\n1=" +
+                                                  File(L"bin\\free.dll") + L"\n[Folders]\n0=" + fields.installDir +
+                                                  L"\n1=" + File(L"bin") + L"\n");
+    TakeRecordGeneral(record);
+    UninstallOutcome outcome = RunUninstallation(record);
+    RemoveLeftovers(record, outcome);
+
+    EXPECT_FALSE(outcome.failed);
+    EXPECT_EQ(outcome.marked, Strings{File(L"bin\\busy.dll")});
+    EXPECT_FALSE(FileExists(File(L"bin\\free.dll")));
+    EXPECT_TRUE(FileExists(File(L"bin\\busy.dll")));
+    RegistryKey session;
+    ASSERT_TRUE(session.Open(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Session Manager",
+                             KEY_READ | KEY_WOW64_64KEY));
+    const std::optional<RegistryValue> marks = session.ReadValue(L"PendingFileRenameOperations");
+    ASSERT_TRUE(marks);
+    const std::wstring text(reinterpret_cast<const wchar_t*>(marks->data.data()), marks->data.size() / sizeof(wchar_t));
+    for (const std::wstring& marked : {File(L"bin\\busy.dll"), File(L"bin"), fields.installDir})
+        EXPECT_NE(text.find(marked + std::wstring(1, L'\0')), std::wstring::npos) << EncodeUtf8(marked);
+    const std::vector<std::wstring>& log = qz::Run().Log.Lines();
+    EXPECT_NE(std::find(log.begin(), log.end(), L"File in use, removed when Windows restarts: " + File(L"bin\\busy.dll")),
+              log.end());
+}
+
+// The program the record names as the product's main program must be closed first: asked until
+// it has ended, or with "UninstallForce" once; Cancel ends it; a silent run goes on only with
+// "UninstallForce".
+TEST_F(UninstallationTest, TheRunningMainProgramIsAskedToClose) {
+    ASSERT_TRUE(ForceDirectories(fields.installDir));
+    const std::wstring program = File(L"qzrun" + std::to_wstring(GetCurrentProcessId()) + L".exe");
+    ASSERT_TRUE(CopyFileW(fixtures::FixturePath(L"progprobe.exe").c_str(), program.c_str(), FALSE));
+    struct Case {
+        const char* name;
+        bool silent, force;
+        int answer;  // 0: OK, which ends the program
+        RunningProgram result;
+        size_t boxes;
+    } cases[] = {
+        {"asked until it ends", false, false, 0, RunningProgram::NotRunning, 1},
+        {"cancelled", false, false, IDCANCEL, RunningProgram::Cancelled, 1},
+        {"forced: one OK goes on", false, true, IDOK, RunningProgram::GoOn, 1},
+        {"silent and forced", true, true, 0, RunningProgram::GoOn, 0},
+        {"silent", true, false, 0, RunningProgram::Refused, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<fixtures::StartedProcess> started = fixtures::Start(program, {L"--sleep=60000"});
+        ASSERT_TRUE(started);
+        const IniDocument record = IniDocument::Parse(
+            L"[Messages]\n4=<AppName> must be closed.%nClick OK.\n[General]\nAppName=Qz App\nMainExecutable=" + program +
+            L"\nUninstallForce=" + (c.force ? L"1" : L"0") + L"\n");
+        qz::Run().SilentMode = c.silent;
+        prompts.messages.clear();
+        // OK ends the program, as a user who closes it first.
+        prompts.messageAnswer = c.answer;
+        prompts.onMessage = [&] {
+            if (c.answer == 0) TerminateProcess(started->process.get(), 0), WaitForSingleObject(started->process.get(), 5000);
+        };
+        EXPECT_EQ(CloseMainExecutable(record), c.result);
+        ASSERT_EQ(prompts.messages.size(), c.boxes);
+        if (c.boxes) {
+            EXPECT_EQ(prompts.messages[0].text, L"<AppName> must be closed.\r\nClick OK.");
+            EXPECT_EQ(prompts.messages[0].caption, L"Qz App");
+            EXPECT_EQ(prompts.messages[0].flags, static_cast<unsigned>(MB_OKCANCEL | MB_ICONWARNING));
+        }
+        prompts.onMessage = nullptr;
+        TerminateProcess(started->process.get(), 0);
+        WaitForSingleObject(started->process.get(), 5000);
+    }
+    EXPECT_EQ(CloseMainExecutable(IniDocument::Parse(L"[General]\nMainExecutable=" + program + L"\n")),
+              RunningProgram::NotRunning);
+}
+
+// After the removal: the report (message 2), the product's page (3) when the record names one,
+// the restart question (5) when it asks for one; nothing in a silent run.
+TEST_F(UninstallationTest, TheEndReportsAndOffersThePageAndTheRestart) {
+    const std::wstring messages = L"[Messages]\n0=Qz Uninstall\n2=Removed.\n3=Visit?\n5=Restart?\n";
+    struct Case {
+        const char* name;
+        const wchar_t* general;
+        bool silent;
+        int answer;
+        Strings texts;
+        bool restart;
+    } cases[] = {
+        {"report only", L"UninstallURL=\nUninstallRestart=0", false, IDYES, {L"Removed."}, false},
+        {"restart: Yes", L"UninstallRestart=1", false, IDYES, {L"Removed.", L"Restart?"}, true},
+        // No to the page, as a test must not open the browser.
+        {"page and restart: No", L"UninstallURL=https://example.invalid/\nUninstallRestart=1", false, IDNO,
+         {L"Removed.", L"Visit?", L"Restart?"}, false},
+        {"silent", L"UninstallURL=https://example.invalid/\nUninstallRestart=1", true, IDYES, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qz::Run().SilentMode = c.silent;
+        prompts.messages.clear();
+        prompts.messageAnswer = c.answer;
+        EXPECT_EQ(ReportRemoved(IniDocument::Parse(messages + L"[General]\n" + c.general + L"\n")), c.restart);
+        Strings texts;
+        for (const auto& shown : prompts.messages) texts.push_back(shown.text);
+        EXPECT_EQ(texts, c.texts);
+    }
 }
 
 TEST(UninstallEnvironmentTest, TheAddedTextIsTakenOutAsAWholeElement) {

@@ -1,0 +1,505 @@
+// The uninstaller's main promise, end to end: a silent installation that uses every action,
+// undone by a silent uninstallation, leaves the machine as it was, files and registry alike.
+// Also: a file that a running program keeps open, a folder with a file of the user's, the
+// product's running main program, the questions of an interactive uninstallation.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <thread>
+
+#include "../win/LanguageTestFont.h"
+#include "InstallSetups.h"
+
+namespace fs = std::filesystem;
+using namespace qz::e2e;
+using Strings = std::vector<std::string>;
+
+namespace {
+
+const std::string kGuid = "{6D1E2C3B-0A1B-4C5D-8E9F-0E2E00000002}";
+const std::string kProduct = "QzRoundTrip";
+const std::string kEnvironmentKey = kMachineEnvironmentKey;
+const std::string kSessionKey = "HKLM\\SYSTEM\\CurrentControlSet\\Control\\Session Manager";
+const std::string kEarlierKey = "HKLM\\Software\\QzRoundTripEarlier";
+
+int EngineView() { return ProductEngine() ? 32 : 64; }
+
+// The machine's "Path", an expandable string, which RegistryString does not read.
+std::optional<std::string> MachinePath() {
+    const RunResult r = RunWine("reg", {"query", kMachineEnvironmentKey, "/v", "Path", "/reg:64"});
+    const size_t type = r.output.find("REG_EXPAND_SZ");
+    if (r.exitStatus != 0 || type == std::string::npos) return std::nullopt;
+    const size_t begin = r.output.find_first_not_of(" \t", type + 13);
+    return r.output.substr(begin, r.output.find_first_of("\r\n", begin) - begin);
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() &&
+           std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+           });
+}
+
+// ---- the prefix as a snapshot ---------------------------------------------------------------
+
+// Every file and folder under the folders an installation touches, with the files' bytes: a
+// path relative to drive_c, "/" for a folder, else the contents.
+using FileSnapshot = std::map<std::string, std::string>;
+
+void AddTree(const fs::path& root, const fs::path& base, FileSnapshot& snapshot) {
+    std::error_code error;
+    if (!fs::exists(root, error)) return;
+    for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, error);
+         it != fs::recursive_directory_iterator(); it.increment(error)) {
+        const std::string relative = fs::relative(it->path(), base, error).generic_string();
+        if (it->is_symlink(error)) {
+            snapshot[relative] = "-> " + fs::read_symlink(it->path(), error).string();
+            it.disable_recursion_pending();
+        } else if (it->is_directory(error)) {
+            snapshot[relative] = "/";
+        } else {
+            snapshot[relative] = ReadBytes(it->path());
+        }
+    }
+}
+
+FileSnapshot SnapshotFiles() {
+    const fs::path driveC = Wine().prefix / "drive_c";
+    FileSnapshot snapshot;
+    // The program folders, the profiles (desktop, start menu, application data, temporary
+    // folder), the common start menu, and the fonts. The system folder is left out: no action
+    // of the project writes there.
+    for (const char* folder : {"Program Files", "Program Files (x86)", "ProgramData", "users", "windows/Fonts"})
+        AddTree(driveC / folder, driveC, snapshot);
+    return snapshot;
+}
+
+// The registry as `regedit /E` exports HKEY_LOCAL_MACHINE (the classes and both views among it:
+// the 32-bit one is its Wow6432Node) and HKEY_CURRENT_USER: each key's name with its value lines,
+// the lines of a value that goes on over several lines joined. Wine's own writing of the
+// registry files (their timestamps) plays no part.
+using RegistrySnapshot = std::map<std::string, Strings>;
+
+void AddExport(const fs::path& file, RegistrySnapshot& snapshot) {
+    const std::string bytes = ReadBytes(file);
+    const qz::DecodedText text = qz::DecodeText(bytes, qz::TextEncoding::Ansi);
+    const std::string utf8 = qz::EncodeUtf8(text.text);
+    std::string key, pending;
+    size_t start = 0;
+    while (start < utf8.size()) {
+        size_t end = utf8.find('\n', start);
+        if (end == std::string::npos) end = utf8.size();
+        std::string line = utf8.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!pending.empty()) {
+            line.erase(0, line.find_first_not_of(' '));
+            line = pending + line;
+            pending.clear();
+        }
+        if (!line.empty() && line.back() == '\\' && line.front() != '[') {
+            line.pop_back();
+            pending = line;
+            continue;
+        }
+        if (line.size() > 2 && line.front() == '[' && line.back() == ']') {
+            key = line.substr(1, line.size() - 2);
+            snapshot[key];
+        } else if (!line.empty() && !key.empty()) {
+            snapshot[key].push_back(line);
+        }
+    }
+}
+
+RegistrySnapshot SnapshotRegistry(const fs::path& scratch) {
+    RegistrySnapshot snapshot;
+    for (const char* root : {"HKEY_LOCAL_MACHINE", "HKEY_CURRENT_USER"}) {
+        const fs::path file = scratch / (std::string(root) + ".reg");
+        fs::remove(file);
+        const RunResult r = RunWine("regedit", {"/E", ToWinePath(file), root}, 120);
+        if (r.exitStatus != 0 || !fs::exists(file)) throw std::runtime_error("regedit /E failed: " + r.errors);
+        AddExport(file, snapshot);
+    }
+    return snapshot;
+}
+
+// What Windows and Wine change by themselves while programs run, and what the uninstaller
+// leaves on purpose. Each exclusion says why.
+bool ExcludedFile(const std::string& path) {
+    const std::string lower = [&] {
+        std::string s = path;
+        std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return s;
+    }();
+    const size_t temp = lower.find("/temp/");
+    // The user's temporary folder: the setup's working folders and log, and the uninstaller's
+    // copy "QZUninstall.exe", which deletes itself when Windows restarts (a running program's
+    // file cannot be deleted).
+    if (temp != std::string::npos && StartsWithNoCase(lower.substr(temp + 6), "qz")) return true;
+    return false;
+}
+
+bool ExcludedKey(const std::string& key) {
+    static const char* const kExcluded[] = {
+        // Wine's font cache keeps an entry for every font it has seen, also after the font is
+        // taken out and its file deleted.
+        "HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Cache",
+        // Wine keeps the system parameters that programs read during a session (the mouse's,
+        // when a box opens).
+        "HKEY_CURRENT_USER\\Software\\Wine\\Temporary System Parameters",
+        // Wine's console host writes its default settings when the first console program of
+        // the prefix runs (here the commands' cmd.exe).
+        "HKEY_CURRENT_USER\\Console",
+    };
+    return std::any_of(std::begin(kExcluded), std::end(kExcluded),
+                       [&](const char* prefix) { return StartsWithNoCase(key, prefix); });
+}
+
+// The uninstaller's copy marks its own file for deletion when Windows restarts: the one value
+// a silent uninstallation adds on purpose.
+bool ExcludedValue(const std::string& key, const std::string& line) {
+    return StartsWithNoCase(key, "HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Control\\Session Manager") &&
+           StartsWithNoCase(line, "\"PendingFileRenameOperations\"");
+}
+
+template <class Map, class Describe>
+Strings Differences(const Map& before, const Map& after, Describe describe) {
+    Strings differences;
+    for (const auto& [name, value] : before) {
+        const auto found = after.find(name);
+        if (found == after.end())
+            differences.push_back("gone: " + name);
+        else if (found->second != value)
+            differences.push_back("changed: " + name + describe(value, found->second));
+    }
+    for (const auto& [name, value] : after)
+        if (!before.count(name)) differences.push_back("new: " + name + describe(typename Map::mapped_type(), value));
+    return differences;
+}
+
+Strings FileDifferences(const FileSnapshot& before, const FileSnapshot& after) {
+    FileSnapshot b, a;
+    for (const auto& [path, bytes] : before)
+        if (!ExcludedFile(path)) b[path] = bytes;
+    for (const auto& [path, bytes] : after)
+        if (!ExcludedFile(path)) a[path] = bytes;
+    return Differences(b, a, [](const std::string&, const std::string&) { return std::string(); });
+}
+
+Strings RegistryDifferences(const RegistrySnapshot& before, const RegistrySnapshot& after) {
+    const auto filtered = [](const RegistrySnapshot& snapshot) {
+        RegistrySnapshot kept;
+        for (const auto& [key, lines] : snapshot) {
+            if (ExcludedKey(key)) continue;
+            Strings& values = kept[key];
+            for (const std::string& line : lines)
+                if (!ExcludedValue(key, line)) values.push_back(line);
+            std::sort(values.begin(), values.end());
+        }
+        return kept;
+    };
+    return Differences(filtered(before), filtered(after), [](const Strings& was, const Strings& is) {
+        std::string text;
+        for (const std::string& line : was)
+            if (std::find(is.begin(), is.end(), line) == is.end()) text += "\n  - " + line;
+        for (const std::string& line : is)
+            if (std::find(was.begin(), was.end(), line) == was.end()) text += "\n  + " + line;
+        return text;
+    });
+}
+
+std::string Lines(const Strings& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+}
+
+// ---- the installation ----------------------------------------------------------------------
+
+class UninstallRoundTrip : public SetupRunTest {
+protected:
+    void SetUp() override {
+        SetupRunTest::SetUp();
+        app_ = ToUnixPath(WineVariable(ProductEngine() ? "ProgramFiles" : "ProgramW6432")) / kProduct;
+        ini_ = ToUnixPath(WineVariable("APPDATA")) / "qzroundtrip.ini";
+        Forget();
+    }
+    void TearDown() override {
+        Forget();
+        SetupRunTest::TearDown();
+    }
+    void Forget() {
+        std::error_code ignored;
+        fs::remove_all(app_, ignored);
+        fs::remove(ini_, ignored);
+        fs::remove(ToUnixPath(WineVariable("USERPROFILE") + "\\Desktop\\" + kProduct + ".lnk"), ignored);
+        fs::remove_all(ToUnixPath(WineVariable("ProgramData") + "\\Microsoft\\Windows\\Start Menu\\Programs\\" + kProduct),
+                       ignored);
+        fs::remove(ToUnixPath(WineVariable("windir") + "\\Fonts\\QzRoundTrip.ttf"), ignored);
+        fs::remove(UserTempDir() / "QZUninstall.exe", ignored);
+        fs::remove(UserTempDir() / "QZUNINSTALLLOG.TXT", ignored);
+        for (int view : {32, 64}) {
+            DeleteRegistryKey("HKLM\\Software\\" + kProduct, view);
+            DeleteRegistryKey(kEarlierKey, view);
+            DeleteRegistryKey("HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + kGuid, view);
+            DeleteRegistryKey("HKLM\\SOFTWARE\\Classes\\.qzround", view);
+            DeleteRegistryKey("HKLM\\SOFTWARE\\Classes\\qzroundfile", view);
+            DeleteRegistryValue(kEnvironmentKey, "QZROUND_HOME", view);
+            DeleteRegistryKey("HKCU\\Software\\" + kProduct, view);
+        }
+        if (path_) SetRegistryPath(*path_);
+        path_.reset();
+    }
+    // The machine's "Path" as it was, put back with its type by reg.exe.
+    static void SetRegistryPath(const std::string& value) {
+        RunWine("reg", {"add", kEnvironmentKey, "/v", "Path", "/t", "REG_EXPAND_SZ", "/d", value, "/f", "/reg:64"});
+    }
+
+    // What was there before: a key with values of its own in both views, which the setup
+    // writes over, and an INI file with comments.
+    void PrepareEarlierData() {
+        // Windows has the list of installed programs in both views; a fresh Wine prefix lacks
+        // the 32-bit one, which the Add/Remove Programs entry would create around itself.
+        for (const char* view : {"/reg:32", "/reg:64"})
+            RunWine("reg", {"add", "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall", "/f", view});
+        SetRegistryString(kEarlierKey, "Colour", "blue", 32);
+        SetRegistryString(kEarlierKey, "Colour", "green", 64);
+        SetRegistryString(kEarlierKey, "Mine", "kept", 64);
+        fs::create_directories(ini_.parent_path());
+        WriteBytes(ini_, "; the user's settings\r\n[Main]\r\nColour = blue ; favourite\r\n\r\n[Other]\r\nB=2\r\n");
+        path_ = MachinePath();
+        ASSERT_TRUE(path_);
+    }
+
+    // Every action: files in nested folders (the uninstaller among them), links on the desktop
+    // and in a program group, registry values in both views (two over earlier data), an INI
+    // edit of an existing file, an association, a variable appended to "Path" and a new one, a
+    // font in the Fonts folder, a type library, and commands before and after the
+    // uninstallation.
+    fs::path BuildProject(const std::string& extraSetupKeys = "") {
+        const std::string ini = WinPath(ini_);
+        const std::string before = WinPath(dir_ / "before.txt"), after = WinPath(dir_ / "after.txt");
+        TestProject project{
+            BasicConfig("Uninstall=1\r\nShowAddRemove=1\r\nGUID=" + kGuid + "\r\nProgramGroup=" + kProduct + "\r\n" +
+                        extraSetupKeys) +
+            "[Files]\r\n0=<InstallDir>\\a.exe?files/a.exe?1?-1\r\n"
+            "1=<InstallDir>\\docs\\deep\\b.txt?files/b.txt?1?-1\r\n"
+            "2=<InstallDir>\\Uninstall.exe?files/Uninstall.exe?1?-1\r\n"
+            "3=<FontsDir>\\QzRoundTrip.ttf?files/QzRoundTrip.ttf?1?-1\r\n"
+            "4=<InstallDir>\\lib\\qztest.tlb?files/qztest.tlb?1?-1\r\n"
+            "[Shortcuts]\r\n0=<Desktop>\\" + kProduct + ".lnk*?<InstallDir>\\a.exe*?*?*?*?*?0*?Normal\r\n"
+            "1=<ProgramGroup>\\" + kProduct + ".lnk*?<InstallDir>\\a.exe*?*?*?*?*?0*?Normal\r\n"
+            "[Extensions]\r\n0=qzround*?<InstallDir>\\a.exe*?Round trip document*?*?0\r\n"
+            "[Registry]\r\n0=HKLM\\Software\\" + kProduct + "\\Reg*?Folder*?REG_SZ*?<InstallDir>*?Yes*?Yes*?Default\r\n"
+            "1=HKLM\\Software\\" + kProduct + "\\Reg*?Narrow*?REG_DWORD*?7*?Yes*?Yes*?32-bit\r\n"
+            "2=HKLM\\Software\\" + kProduct + "\\Reg*?Wide*?REG_BINARY*?01 02 *?Yes*?Yes*?64-bit\r\n"
+            "3=HKCU\\Software\\" + kProduct + "\\Deep\\Er*?Name*?REG_EXPAND_SZ*?%TEMP%*?Yes*?Yes*?Default\r\n"
+            "4=" + kEarlierKey + "*?Colour*?REG_SZ*?red*?Yes*?Yes*?32-bit\r\n"
+            "5=" + kEarlierKey + "*?Colour*?REG_DWORD*?3*?Yes*?Yes*?64-bit\r\n"
+            "6=" + kEarlierKey + "*?Added*?REG_SZ*?x*?Yes*?Yes*?64-bit\r\n"
+            "[INI]\r\n0=" + ini + "*?Main*?Colour*?red*?Yes*?Yes\r\n"
+            "1=" + ini + "*?Main*?Size*?12*?Yes*?Yes\r\n"
+            "[Environments]\r\n0=Path*?<InstallDir>\\bin*?Append*?Yes\r\n"
+            "1=QZROUND_HOME*?<InstallDir>*?Overwrite*?Yes\r\n"
+            "[Others]\r\n0=FONT*?<FontsDir>\\QzRoundTrip.ttf*?Yes\r\n"
+            "1=Type Library*?<InstallDir>\\lib\\qztest.tlb*?Yes\r\n"
+            "[Commands]\r\n0=<SystemDir>\\cmd.exe*?/c echo before> " + before +
+            "*?Hide*?Before Uninstallation*?Yes*?Any*?No\r\n"
+            "1=<SystemDir>\\cmd.exe*?/c echo after> " + after + "*?Hide*?After Uninstallation*?Yes*?Any*?No\r\n"};
+        project.files = {{"files/a.exe", "a"},
+                         {"files/b.txt", "b"},
+                         {"files/Uninstall.exe", ReadBytes(EngineDir() / "Uninstall.exe")},
+                         {"files/QzRoundTrip.ttf", qz::testing_support::TinyFont(L"QzRoundTrip")},
+                         {"files/qztest.tlb", ReadBytes(SetupExe().parent_path() / "qztest.tlb")}};
+        return BuildTestSetup(project, dir_);
+    }
+    void Install(const fs::path& setup) {
+        auto r = RunUnderDriver(setup.string(), {"/S", "/D", WinPath(app_)});
+        ASSERT_EQ(r.exitCode, 0u) << r.rawOutput;
+        ASSERT_TRUE(r.boxes.empty()) << r.rawOutput;
+    }
+    std::string Uninstaller() const { return WinPath(app_ / "Uninstall.exe"); }
+    // The copy in the temporary folder goes on once the program that was started has ended,
+    // and writes the log last.
+    static std::string LogOfTheCopy() {
+        const fs::path log = UserTempDir() / "QZUNINSTALLLOG.TXT";
+        for (int i = 0; i < 100 && !fs::exists(log); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return ReadBytes(log);
+    }
+    static bool GoneSoon(const fs::path& path) {
+        for (int i = 0; i < 100 && fs::exists(path); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return !fs::exists(path);
+    }
+
+    fs::path app_, ini_;
+    std::optional<std::string> path_;
+};
+
+TEST_F(UninstallRoundTrip, ASilentUninstallationLeavesTheMachineAsItWas) {
+    PrepareEarlierData();
+    const fs::path setup = BuildProject();
+    const FileSnapshot filesBefore = SnapshotFiles();
+    const RegistrySnapshot registryBefore = SnapshotRegistry(dir_);
+
+    Install(setup);
+    // The installation did its work, the earlier data went into the record.
+    ASSERT_EQ(RegistryString(kEarlierKey, "Colour", 32), "red");
+    ASSERT_NE(ReadBytes(ini_).find("Colour=red"), std::string::npos);
+    ASSERT_NE(MachinePath().value_or("").find(WinPath(app_ / "bin")), std::string::npos);
+    ASSERT_TRUE(fs::exists(ToUnixPath(WineVariable("windir") + "\\Fonts\\QzRoundTrip.ttf")));
+    const qz::IniDocument record = InstalledRecord(app_);
+    EXPECT_EQ(RecordValues(record, "INIValuesEarlier"), Strings{"Colour = blue ; favourite"});
+    EXPECT_EQ(RecordValues(record, "RegistryValuesEarlier").size(), 2u);
+
+    auto r = RunUnderDriver(Uninstaller(), {"/S", "/L"});
+    EXPECT_FALSE(r.timedOut) << r.rawOutput;
+    EXPECT_EQ(r.exitCode, 0u) << r.rawOutput;
+    EXPECT_TRUE(r.boxes.empty()) << r.rawOutput;
+    EXPECT_TRUE(GoneSoon(app_));
+    const std::string log = LogOfTheCopy();
+    EXPECT_NE(log.find("Uninstallation complete"), std::string::npos) << log;
+    EXPECT_EQ(ReadBytes(dir_ / "before.txt"), "before\r\n");
+    EXPECT_EQ(ReadBytes(dir_ / "after.txt"), "after\r\n");
+
+    EXPECT_EQ(Lines(FileDifferences(filesBefore, SnapshotFiles())), "") << log;
+    EXPECT_EQ(Lines(RegistryDifferences(registryBefore, SnapshotRegistry(dir_))), "") << log;
+}
+
+// The question answered No: nothing at all changes.
+TEST_F(UninstallRoundTrip, NoToTheQuestionChangesNothing) {
+    PrepareEarlierData();
+    Install(BuildProject());
+    const FileSnapshot filesBefore = SnapshotFiles();
+    const RegistrySnapshot registryBefore = SnapshotRegistry(dir_);
+
+    DriverOptions options;
+    options.answers = {{"Are you sure you want to completely remove", "NO"}};
+    auto r = RunUnderDriver(Uninstaller(), {}, options);
+    EXPECT_FALSE(r.timedOut) << r.rawOutput;
+    EXPECT_EQ(r.exitCode, 1u) << r.rawOutput;
+    ASSERT_EQ(r.boxes.size(), 1u) << r.rawOutput;
+    EXPECT_FALSE(fs::exists(dir_ / "before.txt"));
+    EXPECT_EQ(Lines(FileDifferences(filesBefore, SnapshotFiles())), "");
+    EXPECT_EQ(Lines(RegistryDifferences(registryBefore, SnapshotRegistry(dir_))), "");
+}
+
+// A file of the user's in a folder of the installation: a silent run keeps it and its folders;
+// an interactive run asks (message 7) and its Yes removes them, then reports (2), offers the
+// page (3) and the restart (5), each answered No here.
+TEST_F(UninstallRoundTrip, AFolderWithTheUsersFileStaysUnlessTheUserSaysYes) {
+    for (const bool silent : {true, false}) {
+        SCOPED_TRACE(silent ? "silent" : "interactive");
+        Forget();
+        PrepareEarlierData();
+        Install(BuildProject("VisitUninstallPage=1\r\nUninstallURL=https://example.invalid/bye\r\nUninstallRestart=1\r\n"));
+        WriteBytes(app_ / "docs" / "mine.txt", "the user's own");
+        DriverOptions options;
+        options.answers = {{"Are you sure you want to completely remove", "YES"},
+                           {"setting files", "YES"},
+                           {"successfully removed", "OK"},
+                           {"visit the product uninstall web page", "NO"},
+                           {"restart", "NO"}};
+        auto r = RunUnderDriver(Uninstaller(), silent ? Strings{"/S", "/L"} : Strings{"/L"}, options);
+        EXPECT_FALSE(r.timedOut) << r.rawOutput;
+        EXPECT_EQ(r.exitCode, 0u) << r.rawOutput;
+        const std::string log = LogOfTheCopy();
+        Strings texts;
+        for (const Box& box : r.boxes) texts.push_back(box.text);
+        if (silent) {
+            EXPECT_TRUE(r.boxes.empty()) << r.rawOutput;
+            EXPECT_EQ(ReadBytes(app_ / "docs" / "mine.txt"), "the user's own");
+            EXPECT_FALSE(fs::exists(app_ / "docs" / "deep"));
+            EXPECT_FALSE(fs::exists(app_ / "a.exe"));
+            EXPECT_TRUE(GoneSoon(app_ / "Uninstall.exe"));
+            EXPECT_NE(log.find("Folder kept, it holds files the installation did not put there: " + WinPath(app_ / "docs")),
+                      std::string::npos) << log;
+        } else {
+            ASSERT_EQ(r.boxes.size(), 5u) << r.rawOutput;
+            EXPECT_NE(texts[0].find("Are you sure"), std::string::npos);
+            EXPECT_EQ(texts[1], "Would you like to remove the Test App setting files?");
+            EXPECT_NE(texts[2].find("successfully removed"), std::string::npos);
+            EXPECT_NE(texts[3].find("web page"), std::string::npos);
+            EXPECT_NE(texts[4].find("restart"), std::string::npos);
+            for (const Box& box : r.boxes) EXPECT_EQ(box.caption, "Test App 1.0 Uninstall");
+            EXPECT_TRUE(GoneSoon(app_)) << log;
+        }
+        // Everything else went in both runs.
+        EXPECT_EQ(RegistryString(kEarlierKey, "Colour", 32), "blue");
+        EXPECT_FALSE(RegistryString("HKLM\\Software\\" + kProduct + "\\Reg", "Folder", EngineView()));
+    }
+}
+
+// A file that a running program keeps open: the before-uninstall command starts the
+// installed program, which runs on for a few seconds. Its file is marked for deletion when
+// Windows restarts, the rest goes, and the uninstallation counts as done.
+TEST_F(UninstallRoundTrip, AFileInUseIsRemovedWhenWindowsRestarts) {
+    DeleteRegistryValue(kSessionKey, "PendingFileRenameOperations", 64);
+    TestProject project{
+        BasicConfig("Uninstall=1\r\nGUID=" + kGuid + "\r\n") +
+        "[Files]\r\n0=<InstallDir>\\bin\\holder.exe?files/holder.exe?1?-1\r\n"
+        "1=<InstallDir>\\bin\\other.txt?files/other.txt?1?-1\r\n"
+        "2=<InstallDir>\\Uninstall.exe?files/Uninstall.exe?1?-1\r\n"
+        "[Commands]\r\n0=<InstallDir>\\bin\\holder.exe*?--sleep=4000*?Hide*?Before Uninstallation*?No*?Any*?No\r\n"
+        "1=<SystemDir>\\cmd.exe*?/c echo before> " + WinPath(dir_ / "before.txt") +
+        "*?Hide*?Before Uninstallation*?Yes*?Any*?No\r\n"};
+    project.files = {{"files/holder.exe", ReadBytes(SetupExe().parent_path() / "progprobe.exe")},
+                     {"files/other.txt", "other"},
+                     {"files/Uninstall.exe", ReadBytes(EngineDir() / "Uninstall.exe")}};
+    Install(BuildTestSetup(project, dir_));
+
+    auto r = RunUnderDriver(Uninstaller(), {"/S", "/L"});
+    EXPECT_FALSE(r.timedOut) << r.rawOutput;
+    EXPECT_EQ(r.exitCode, 0u) << r.rawOutput;
+    const std::string log = LogOfTheCopy();
+    const std::string holder = WinPath(app_ / "bin" / "holder.exe");
+    EXPECT_NE(log.find("File in use, removed when Windows restarts: " + holder), std::string::npos) << log;
+    EXPECT_NE(log.find("Uninstallation complete"), std::string::npos) << log;
+    EXPECT_FALSE(fs::exists(app_ / "bin" / "other.txt"));
+    EXPECT_TRUE(GoneSoon(app_ / "Uninstall.exe"));
+    const RunResult marks = RunWine("reg", {"query", kSessionKey, "/v", "PendingFileRenameOperations", "/reg:64"});
+    EXPECT_NE(marks.output.find(holder), std::string::npos) << marks.output;
+    // The program ends and writes its report beside itself; then the test clears up.
+    for (int i = 0; i < 100 && !fs::exists(app_ / "bin" / "progprobe.report"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    DeleteRegistryValue(kSessionKey, "PendingFileRenameOperations", 64);
+}
+
+// The product's main program runs: a silent run without "UninstallForce" fails and an
+// interactive one asks to close it (message 4), where Cancel ends it; nothing is removed.
+TEST_F(UninstallRoundTrip, TheRunningMainProgramStopsTheUninstallation) {
+    TestProject project{BasicConfig("Uninstall=1\r\nGUID=" + kGuid + "\r\nMainExecutable=<InstallDir>\\main.exe\r\n") +
+                        "[Files]\r\n0=<InstallDir>\\main.exe?files/main.exe?1?-1\r\n"
+                        "1=<InstallDir>\\Uninstall.exe?files/Uninstall.exe?1?-1\r\n"};
+    project.files = {{"files/main.exe", ReadBytes(SetupExe().parent_path() / "progprobe.exe")},
+                     {"files/Uninstall.exe", ReadBytes(EngineDir() / "Uninstall.exe")}};
+    Install(BuildTestSetup(project, dir_));
+    // Started in the background, away from the test's output, under the run's Wine loader; it
+    // shows among the machine's processes once Wine runs it.
+    RunNative("/bin/sh", {"-c", "\"${WINELOADER:-/usr/lib/wine/wine64}\" \"$0\" --sleep=15000 >/dev/null 2>&1 &",
+                          WinPath(app_ / "main.exe")});
+    for (int i = 0; i < 50 && RunNative("/usr/bin/pgrep", {"-f", "QzRoundTrip.main\\.exe"}).exitStatus != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    auto silent = RunUnderDriver(Uninstaller(), {"/S"});
+    EXPECT_EQ(silent.exitCode, 2u) << silent.rawOutput;
+    EXPECT_TRUE(silent.boxes.empty()) << silent.rawOutput;
+    DriverOptions options;
+    options.answers = {{"Are you sure you want to completely remove", "YES"}, {"must be closed", "CANCEL"}};
+    auto asked = RunUnderDriver(Uninstaller(), {}, options);
+    EXPECT_EQ(asked.exitCode, 1u) << asked.rawOutput;
+    ASSERT_EQ(asked.boxes.size(), 2u) << asked.rawOutput;
+    EXPECT_EQ(asked.boxes[1].text,
+              "Test App must be closed to proceed with the uninstallation.\r\n\r\nTo continue, close Test App and "
+              "then click OK.\r\nTo exit the uninstallation, click Cancel.");
+    EXPECT_EQ(asked.boxes[1].buttons, (Strings{"OK", "Cancel"}));
+    EXPECT_TRUE(fs::exists(app_ / "Uninstall.exe"));
+    EXPECT_TRUE(fs::exists(app_ / "main.exe"));
+    EXPECT_FALSE(fs::exists(UserTempDir() / "QZUninstall.exe"));
+    // The program ends by itself and writes its report beside itself.
+    for (int i = 0; i < 100 && !fs::exists(app_ / "progprobe.report"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
+}  // namespace

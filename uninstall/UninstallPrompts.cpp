@@ -1,0 +1,59 @@
+#include "uninstall/UninstallPrompts.h"
+
+#include <windows.h>
+
+#include "platform/Shell.h"
+#include "run/RunState.h"
+#include "run/UserPrompts.h"
+#include "system/SystemInfo.h"
+
+namespace qz {
+namespace {
+
+int Ask(const IniDocument& record, int message, unsigned flags) {
+    return Prompts().ShowMessage(RecordMessage(record, message), RecordCaption(record), flags);
+}
+
+}  // namespace
+
+std::wstring RecordMessage(const IniDocument& record, int number) {
+    std::wstring text = record.ReadString(L"Messages", std::to_wstring(number));
+    for (size_t at = text.find(L"%n"); at != std::wstring::npos; at = text.find(L"%n", at + 2))
+        text.replace(at, 2, L"\r\n");
+    return text;
+}
+
+std::wstring RecordCaption(const IniDocument& record) {
+    const std::wstring caption = RecordMessage(record, 0);
+    return caption.empty() ? record.ReadString(L"General", L"AppName") : caption;
+}
+
+RunningProgram CloseMainExecutable(const IniDocument& record) {
+    RunState& run = Run();
+    const std::wstring program = record.ReadString(L"General", L"MainExecutable");
+    const bool force = record.ReadBool(L"General", L"UninstallForce", false);
+    if (program.empty() || !IsProcessRunning(program)) return RunningProgram::NotRunning;
+    run.Log.AddLogLine(L"Program running: " + program);
+    if (run.SilentMode) return force ? RunningProgram::GoOn : RunningProgram::Refused;
+    do {
+        if (Ask(record, 4, MB_OKCANCEL | MB_ICONWARNING) != IDOK) return RunningProgram::Cancelled;
+        if (force) break;
+    } while (IsProcessRunning(program));
+    return IsProcessRunning(program) ? RunningProgram::GoOn : RunningProgram::NotRunning;
+}
+
+bool AskRemoveSettingFiles(const IniDocument& record) {
+    return !Run().SilentMode && Ask(record, 7, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+bool ReportRemoved(const IniDocument& record) {
+    if (Run().SilentMode) return false;
+    Ask(record, 2, MB_OK | MB_ICONINFORMATION);
+    const std::wstring address = record.ReadString(L"General", L"UninstallURL");
+    if (!address.empty() && Ask(record, 3, MB_YESNO | MB_ICONQUESTION) == IDYES)
+        ShellOpen(nullptr, address, {}, {}, SW_SHOWNORMAL);
+    return record.ReadBool(L"General", L"UninstallRestart", false) &&
+           Ask(record, 5, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+}  // namespace qz
