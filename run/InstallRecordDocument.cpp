@@ -23,13 +23,6 @@ std::optional<std::wstring_view> EarlierSectionOf(std::wstring_view section) {
     return std::nullopt;
 }
 
-int HexDigit(wchar_t c) {
-    if (c >= L'0' && c <= L'9') return c - L'0';
-    if (c >= L'A' && c <= L'F') return c - L'A' + 10;
-    if (c >= L'a' && c <= L'f') return c - L'a' + 10;
-    return -1;
-}
-
 }  // namespace
 
 std::wstring EarlierRegistryDataText(const EarlierRegistryData& earlier) {
