@@ -32,7 +32,7 @@ void WriteBytes(const fs::path& path, const std::string& bytes) {
     out << bytes;
 }
 
-fs::path BuildTestSetup(const TestProject& wanted, const fs::path& folder) {
+fs::path BuildTestSetup(const TestProject& wanted, const fs::path& folder, build::Compression compression) {
     const fs::path project = folder / "project";
     fs::remove_all(project);
     fs::create_directories(project / "header");
@@ -50,7 +50,7 @@ fs::path BuildTestSetup(const TestProject& wanted, const fs::path& folder) {
     build::BuildOptions options;
     options.output = (folder / "setup.exe").wstring();
     options.engine = SetupExe().wstring();
-    options.level = 6;
+    options.compression = compression;
     if (!loaded || !build::BuildSetup(*loaded, options, diagnostics)) {
         std::string messages;
         for (const auto& d : diagnostics.Items())
