@@ -2,13 +2,14 @@
 # The builder's encoders on the data sets "large" and "many" (bench/datasets.py, shared with
 # install_bench.sh): setup size and build time of qzbuild with zlib 9 (the default),
 # libdeflate 12 and zopfli, next to "zip -9 -r" and an NSIS installer (zlib) of the same files.
-# Each figure is the best of ROUNDS builds (zopfli: one build).
+# Each figure is the best of ROUNDS builds. zopfli runs once, on "many" only, with one iteration
+# by default: on the 100 MiB of random data in "large" it would take hours.
 #   builder_bench.sh BUILD_DIR [ROUNDS] [ZOPFLI_ITERATIONS]
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 build=$(cd "$1" && pwd)
 rounds=${2:-3}
-iterations=${3:-15}
+iterations=${3:-1}
 seed=20240611
 data=$build/bench-install/data-$seed
 out=$build/bench-builder
@@ -52,6 +53,10 @@ for set in large many; do
                   s=$(best_of "$rounds" "$qzbuild" --quiet --build-date 20240611 --engine "$engine" \
                       --compressor libdeflate --level 12 -o "$file" "$data/$set") ;;
             zopfli) name="qzbuild zopfli $iterations"; file=$out/$set-zopfli.exe
+                  if [[ $set == large ]]; then
+                      printf '  %-6s %-28s %10s %12s\n' "$set" "$name" "-" "not run"
+                      continue
+                  fi
                   s=$(best_of 1 "$qzbuild" --quiet --build-date 20240611 --engine "$engine" \
                       --compressor zopfli --level "$iterations" -o "$file" "$data/$set") ;;
             zip) name="zip -9 -r"; file=$out/$set.zip

@@ -106,6 +106,7 @@ std::optional<std::string> DeflateWhole(std::string_view data, Compression compr
 #endif
     case Encoder::Zlib: break;
     }
+    (void)data;  // without either library
     return std::nullopt;
 }
 
