@@ -1,5 +1,5 @@
 // Pieces of the C++ library's runtime that the engines bring along themselves, linked in place of
-// libstdc++'s own. Those would pull about 150 KB into every engine: the terminate handler a
+// libstdc++'s own. Those would pull over 100 KB into every engine: the terminate handler a
 // demangler, and the helpers that throw the library's exceptions (one object file for all of
 // them) the std::string of the old ABI with all its members, for std::logic_error's message.
 // Nothing in the engine looks at a library exception beyond catching std::exception, so these
