@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian 12 machine lacks to build and test the project.
 set -euo pipefail
-pkgs=(cmake g++ make ninja-build googletest libgtest-dev zlib1g-dev
+pkgs=(cmake g++ make ninja-build googletest libgtest-dev zlib1g-dev libdeflate-dev libzopfli-dev
       g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools libz-mingw-w64-dev
       wine64 xvfb x11-utils imagemagick nsis zip unzip clang-14 libclang-rt-14-dev
       osslsigncode openssl)

@@ -1,62 +1,69 @@
 #!/usr/bin/env bash
-# Builder throughput: qzbuild on 100 MiB of mixed data (half random, half repetitive text,
-# 40 files), next to "zip -9 -r" of the same files. Prints MiB/s of both.
-# Usage: builder_bench.sh QZBUILD [ENGINE]   (without ENGINE a 500 kB stand-in is used)
+# The builder's encoders on the data sets "large" and "many" (bench/datasets.py, shared with
+# install_bench.sh): setup size and build time of qzbuild with zlib 9 (the default),
+# libdeflate 12 and zopfli, next to "zip -9 -r" and an NSIS installer (zlib) of the same files.
+# Each figure is the best of ROUNDS builds. zopfli runs once, on "many" only, with one iteration
+# by default: on the 100 MiB of random data in "large" it would take hours.
+#   builder_bench.sh BUILD_DIR [ROUNDS] [ZOPFLI_ITERATIONS]
 set -euo pipefail
-qzbuild=${1:?usage: builder_bench.sh QZBUILD [ENGINE]}
-engine=${2:-}
-work=$(mktemp -d /tmp/qz-builder-bench.XXXXXX)
-trap 'rm -rf "$work"' EXIT
-
-# Deterministic data: same files on every run.
-python3 - "$work/proj" <<'PY'
-import os, random, sys
-root = sys.argv[1]
-rng = random.Random(20240131)
-os.makedirs(os.path.join(root, "header"))
-os.makedirs(os.path.join(root, "files"))
-files = []
-half = 50 << 20
-sizes = [half // 20] * 20
-for i, size in enumerate(sizes):  # random: incompressible
-    name = f"files/random{i:02}.bin"
-    with open(os.path.join(root, name), "wb") as f:
-        f.write(rng.randbytes(size))
-    files.append(name)
-words = ["setup", "engine", "payload", "archive", "install", "folder", "registry", "shortcut"]
-for i, size in enumerate(sizes):  # text: very compressible
-    name = f"files/text{i:02}.txt"
-    out, n = [], 0
-    while n < size:
-        line = f"{n:09} " + " ".join(rng.choice(words) for _ in range(8)) + "\r\n"
-        out.append(line)
-        n += len(line)
-    with open(os.path.join(root, name), "w", newline="") as f:
-        f.write("".join(out)[:size])
-    files.append(name)
-with open(os.path.join(root, "qzsetup.ini"), "w", newline="") as f:
-    f.write("[Setup]\r\nAppName=Bench\r\n[Files]\r\n")
-    for i, name in enumerate(files):
-        f.write(f"{i}=<InstallDir>\\{os.path.basename(name)}?{name}?1?-1\r\n")
-for name, data in [("Englishqz.lng", b"[Info]\r\n"), ("qzwizard.bmp", b"BM"), ("qzheader.bmp", b"BM")]:
-    with open(os.path.join(root, "header", name), "wb") as f:
-        f.write(data)
-PY
-if [[ -z $engine ]]; then
-  engine=$work/engine.exe
-  head -c 500000 /dev/zero > "$engine"
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+build=$(cd "$1" && pwd)
+rounds=${2:-3}
+iterations=${3:-1}
+seed=20240611
+data=$build/bench-install/data-$seed
+out=$build/bench-builder
+qzbuild=$build/builder/qzbuild
+engine=$build/win-i686/Setup.exe
+mkdir -p "$out"
+if [[ ! -f $data/ready ]]; then
+    rm -rf "$data"
+    python3 "$here/datasets.py" "$data" "$seed" "$here/../examples/demo/header"
+    touch "$data/ready"
 fi
 
-mib=$(du -sb "$work/proj/files" | awk '{printf "%.1f", $1 / 1048576}')
-now() { date +%s.%N; }
-rate() { awk -v m="$mib" -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", m / (b - a) }'; }
+# Runs the command ROUNDS times; prints the best wall-clock seconds.
+best_of() {
+    local n=$1 best="" t0 t1 s
+    shift
+    for ((i = 0; i < n; i++)); do
+        t0=$(date +%s%N)
+        "$@" >/dev/null
+        t1=$(date +%s%N)
+        s=$(( t1 - t0 ))
+        [[ -z $best || $s -lt $best ]] && best=$s
+    done
+    awk -v t="$best" 'BEGIN { printf "%.2f", t / 1e9 }'
+}
+zip9() { rm -f "$out/$1.zip" && (cd "$data/$1" && zip -9 -r -q "$out/$1.zip" files); }
+nsis() { makensis -V1 "$data/$1/nsis.nsi"; }
 
-t0=$(now)
-"$qzbuild" --quiet --build-date 20240131 --engine "$engine" -o "$work/setup.exe" "$work/proj"
-t1=$(now)
-(cd "$work/proj" && zip -9 -r -q "$work/files.zip" files)
-t2=$(now)
-
-printf 'input %s MiB in 40 files\n' "$mib"
-printf 'qzbuild --level 9: %s MiB/s (setup %s bytes)\n' "$(rate "$t0" "$t1")" "$(stat -c %s "$work/setup.exe")"
-printf 'zip -9 -r:         %s MiB/s (zip   %s bytes)\n' "$(rate "$t1" "$t2")" "$(stat -c %s "$work/files.zip")"
+printf 'engine %s bytes; input: large %s MiB in 20 files, many %s MiB in 3000 files\n' \
+    "$(stat -c %s "$engine")" \
+    "$(du -sb "$data/large/files" | awk '{printf "%.1f", $1 / 1048576}')" \
+    "$(du -sb "$data/many/files" | awk '{printf "%.1f", $1 / 1048576}')"
+printf '  %-6s %-28s %10s %12s\n' set tool seconds bytes
+for set in large many; do
+    for kind in zlib libdeflate zopfli zip nsis; do
+        case $kind in
+            zlib) name="qzbuild zlib 9"; file=$out/$set-zlib.exe
+                  s=$(best_of "$rounds" "$qzbuild" --quiet --build-date 20240611 --engine "$engine" \
+                      -o "$file" "$data/$set") ;;
+            libdeflate) name="qzbuild libdeflate 12"; file=$out/$set-libdeflate.exe
+                  s=$(best_of "$rounds" "$qzbuild" --quiet --build-date 20240611 --engine "$engine" \
+                      --compressor libdeflate --level 12 -o "$file" "$data/$set") ;;
+            zopfli) name="qzbuild zopfli $iterations"; file=$out/$set-zopfli.exe
+                  if [[ $set == large ]]; then
+                      printf '  %-6s %-28s %10s %12s\n' "$set" "$name" "-" "not run"
+                      continue
+                  fi
+                  s=$(best_of 1 "$qzbuild" --quiet --build-date 20240611 --engine "$engine" \
+                      --compressor zopfli --level "$iterations" -o "$file" "$data/$set") ;;
+            zip) name="zip -9 -r"; file=$out/$set.zip
+                 s=$(best_of "$rounds" zip9 "$set") ;;
+            nsis) name="NSIS (zlib, amd64 stub)"; file=$data/$set/nsis.exe
+                  s=$(best_of "$rounds" nsis "$set") ;;
+        esac
+        printf '  %-6s %-28s %10s %12s\n' "$set" "$name" "$s" "$(stat -c %s "$file")"
+    done
+done

@@ -14,7 +14,8 @@
 namespace qz::build {
 namespace {
 
-FileArchiveBatchResult WriteOneByOne(OutFile& out, const std::vector<std::wstring>& sources, int level,
+FileArchiveBatchResult WriteOneByOne(OutFile& out, const std::vector<std::wstring>& sources,
+                                     Compression compression,
                                      const ByteProgress& progress) {
     FileArchiveBatchResult result;
     for (size_t i = 0; i < sources.size(); ++i) {
@@ -22,7 +23,7 @@ FileArchiveBatchResult WriteOneByOne(OutFile& out, const std::vector<std::wstrin
             result.sizes.emplace_back();
             continue;
         }
-        auto size = WriteFileArchive(out, sources[i], level, &result.error, progress);
+        auto size = WriteFileArchive(out, sources[i], compression, &result.error, progress);
         if (!size) {
             result.failedIndex = i;
             return result;
@@ -38,9 +39,10 @@ FileArchiveBatchResult WriteOneByOne(OutFile& out, const std::vector<std::wstrin
 // appended (which bounds the scratch space); the calling thread appends them in order.
 class ParallelBatch {
 public:
-    ParallelBatch(const std::vector<std::wstring>& sources, int level, const std::wstring& scratchStem,
+    ParallelBatch(const std::vector<std::wstring>& sources, Compression compression,
+                  const std::wstring& scratchStem,
                   unsigned threads)
-        : sources_(sources), level_(level), jobs_(sources.size()), lookahead_(threads * 2) {
+        : sources_(sources), compression_(compression), jobs_(sources.size()), lookahead_(threads * 2) {
         for (size_t i = 0; i < jobs_.size(); ++i) jobs_[i].scratch = scratchStem + std::to_wstring(i);
         for (unsigned t = 0; t < threads; ++t) workers_.emplace_back([this] { Work(); });
     }
@@ -109,7 +111,7 @@ private:
                 if (!scratch.Create(jobs_[i].scratch)) {
                     error = L"cannot create " + jobs_[i].scratch;
                 } else {
-                    size = WriteFileArchive(scratch, sources_[i], level_, &error,
+                    size = WriteFileArchive(scratch, sources_[i], compression_, &error,
                                             [this](uint64_t n) { packed_ += n; });
                     if (!scratch.Close() && size) {
                         size.reset();
@@ -143,7 +145,7 @@ private:
     }
 
     const std::vector<std::wstring>& sources_;
-    const int level_;
+    const Compression compression_;
     std::vector<Job> jobs_;
     const size_t lookahead_;
     std::mutex mutex_;
@@ -161,18 +163,18 @@ private:
 }  // namespace
 
 FileArchiveBatchResult WriteFileArchives(OutFile& out, const std::vector<std::wstring>& sources,
-                                         int level, const std::wstring& scratchStem,
+                                         Compression compression, const std::wstring& scratchStem,
                                          const ByteProgress& progress) {
 #ifdef QZ_PARALLEL_ARCHIVES
     const size_t archives = static_cast<size_t>(
         std::count_if(sources.begin(), sources.end(), [](const auto& s) { return !s.empty(); }));
     const unsigned threads = std::min<unsigned>(std::thread::hardware_concurrency(), 8);
     if (threads > 1 && archives > 1)
-        return ParallelBatch(sources, level, scratchStem, threads).AppendAll(out, progress);
+        return ParallelBatch(sources, compression, scratchStem, threads).AppendAll(out, progress);
 #else
     (void)scratchStem;
 #endif
-    return WriteOneByOne(out, sources, level, progress);
+    return WriteOneByOne(out, sources, compression, progress);
 }
 
 }  // namespace qz::build

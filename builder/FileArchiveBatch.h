@@ -20,7 +20,7 @@ struct FileArchiveBatchResult {
 // path has no archive. Archives compressed ahead of their turn wait in scratch files named
 // `scratchStem` + a number. `progress` is called on the calling thread only.
 FileArchiveBatchResult WriteFileArchives(OutFile& out, const std::vector<std::wstring>& sources,
-                                         int level, const std::wstring& scratchStem,
+                                         Compression compression, const std::wstring& scratchStem,
                                          const ByteProgress& progress = {});
 
 }  // namespace qz::build

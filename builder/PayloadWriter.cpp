@@ -46,17 +46,18 @@ ArchiveEntry ArchiveEntry::FromBytes(std::string name, std::string data, DosDate
     return {std::move(name), {}, std::move(data), time};
 }
 
-std::optional<uint64_t> WriteFileArchive(OutFile& out, const std::wstring& source, int level,
+std::optional<uint64_t> WriteFileArchive(OutFile& out, const std::wstring& source, Compression compression,
                                          std::wstring* error, const ByteProgress& progress) {
-    ZipWriter zip(out, level);
+    ZipWriter zip(out, compression);
     if (zip.AddFile("0.dat", source, progress) && zip.Finish()) return zip.Size();
     if (error) *error = zip.Error();
     return std::nullopt;
 }
 
 std::optional<uint64_t> WriteHeaderArchive(OutFile& out, const std::vector<ArchiveEntry>& entries,
-                                           int level, std::wstring* error, const ByteProgress& progress) {
-    ZipWriter zip(out, level);
+                                           Compression compression, std::wstring* error,
+                                           const ByteProgress& progress) {
+    ZipWriter zip(out, compression);
     bool ok = true;
     for (const auto& e : entries) {
         ok = e.path.empty() ? zip.AddBytes(e.name, e.data, e.time) : zip.AddFile(e.name, e.path, progress);
@@ -153,7 +154,7 @@ bool SetupBuild::StartFile() {
 bool SetupBuild::WriteArchives() {
     std::vector<std::wstring> sources;
     for (const auto& item : project_.files) sources.push_back(item.empty ? std::wstring() : item.source);
-    auto batch = WriteFileArchives(output_.File(), sources, options_.level, output_.TempPath() + L".",
+    auto batch = WriteFileArchives(output_.File(), sources, options_.compression, output_.TempPath() + L".",
                                    [this](uint64_t n) { Report(n); });
     if (batch.failedIndex) {
         diagnostics_.Error(project_.configPath, project_.files[*batch.failedIndex].line, batch.error);
@@ -173,7 +174,7 @@ std::optional<uint64_t> SetupBuild::WriteHeader(uint64_t engineSize, bool report
     ByteProgress progress;
     if (reportProgress) progress = [this](uint64_t n) { Report(n); };
     std::wstring error;
-    auto size = WriteHeaderArchive(output_.File(), entries, options_.level, &error, progress);
+    auto size = WriteHeaderArchive(output_.File(), entries, options_.compression, &error, progress);
     if (!size) Fail(options_.output, L"header archive: " + error);
     return size;
 }

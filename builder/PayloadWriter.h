@@ -29,11 +29,11 @@ struct ArchiveEntry {
 
 // The low-level pieces, each written at the current position of `out`. The archive writers
 // return the archive's size, or nullopt with `error` (when given) saying why.
-std::optional<uint64_t> WriteFileArchive(OutFile& out, const std::wstring& source, int level,
+std::optional<uint64_t> WriteFileArchive(OutFile& out, const std::wstring& source, Compression compression,
                                          std::wstring* error = nullptr,
                                          const ByteProgress& progress = {});
 std::optional<uint64_t> WriteHeaderArchive(OutFile& out, const std::vector<ArchiveEntry>& entries,
-                                           int level, std::wstring* error = nullptr,
+                                           Compression compression, std::wstring* error = nullptr,
                                            const ByteProgress& progress = {});
 // Appends the whole file at `path` (the engine, for one).
 bool AppendFileTo(OutFile& out, const std::wstring& path);
@@ -53,7 +53,7 @@ std::string GenerateSetupConfig(const Project& project, uint64_t engineSize,
 struct BuildOptions {
     std::wstring output;
     std::wstring engine;
-    int level = kBestCompression;
+    Compression compression;
     std::wstring buildDate;  // YYYYMMDD; empty: today
     // Source bytes packed so far and in all; only reported while packing.
     std::function<void(uint64_t done, uint64_t total)> progress;

@@ -72,7 +72,9 @@ std::wstring NameForMessage(std::string_view utf8Name) { return DecodeUtf8(utf8N
 
 }  // namespace
 
-ZipWriter::ZipWriter(OutFile& out, int level) : out_(out), level_(std::clamp(level, 0, 9)) {
+ZipWriter::ZipWriter(OutFile& out, Compression compression) : out_(out), compression_(compression) {
+    const LevelRange levels = LevelsOf(compression_.encoder);
+    compression_.level = std::clamp(compression_.level, levels.lowest, levels.highest);
     auto pos = out_.Position();
     if (pos) base_ = *pos;
     else Fail(L"cannot find the position in the output file");
@@ -138,7 +140,24 @@ bool ZipWriter::AddEntry(std::string_view name, DosDateTime time, const Source& 
     if (!Put(local.str().data(), local.str().size())) return false;
     const uint64_t dataStart = written_;
 
-    Deflater deflater(level_);
+    const bool ok = compression_.encoder == Encoder::Zlib ? Stream(name, source, record)
+                                                          : Whole(name, source, record);
+    if (!ok) return false;
+    record.compressedSize = written_ - dataStart;
+    if (record.compressedSize > kMax32 || record.localHeaderOffset > kMax32)
+        return Fail(L"archive larger than 4 GiB");
+
+    Bytes patch;
+    patch.U32(record.crc).U32(record.compressedSize).U32(record.size);
+    if (!out_.Seek(base_ + record.localHeaderOffset + kCrcOffsetInLocalHeader) ||
+        !out_.Write(patch.str().data(), patch.str().size()) || !out_.Seek(base_ + written_))
+        return Fail(L"cannot write the output file");
+    entries_.push_back(std::move(record));
+    return true;
+}
+
+bool ZipWriter::Stream(std::string_view name, const Source& source, CentralRecord& record) {
+    Deflater deflater(compression_.level);
     if (!deflater.ok()) return Fail(L"cannot start the compressor");
     z_stream& z = deflater.stream();
     std::vector<unsigned char> outBuf(kWriteBlock);
@@ -166,17 +185,28 @@ bool ZipWriter::AddEntry(std::string_view name, DosDateTime time, const Source& 
         } while (z.avail_out == 0 || (flush == Z_FINISH && rc != Z_STREAM_END));
     }
     record.crc = static_cast<uint32_t>(crc);
-    record.compressedSize = written_ - dataStart;
-    if (record.compressedSize > kMax32 || record.localHeaderOffset > kMax32)
-        return Fail(L"archive larger than 4 GiB");
-
-    Bytes patch;
-    patch.U32(record.crc).U32(record.compressedSize).U32(record.size);
-    if (!out_.Seek(base_ + record.localHeaderOffset + kCrcOffsetInLocalHeader) ||
-        !out_.Write(patch.str().data(), patch.str().size()) || !out_.Seek(base_ + written_))
-        return Fail(L"cannot write the output file");
-    entries_.push_back(std::move(record));
     return true;
+}
+
+bool ZipWriter::Whole(std::string_view name, const Source& source, CentralRecord& record) {
+    std::string data;
+    for (;;) {
+        auto chunk = source();
+        if (!chunk) return Fail(L"cannot read the data of " + NameForMessage(name));
+        if (chunk->empty()) break;
+        if (data.size() + chunk->size() > kMax32)
+            return Fail(L"entry " + NameForMessage(name) + L" is 4 GiB or larger");
+        data.append(*chunk);
+    }
+    record.size = data.size();
+    record.crc = static_cast<uint32_t>(
+        crc32_z(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(data.data()), data.size()));
+    auto deflated = DeflateWhole(data, compression_);
+    if (!deflated)
+        return Fail(EncoderAvailable(compression_.encoder)
+                        ? L"cannot compress " + NameForMessage(name) + L": out of memory"
+                        : L"this qzbuild has no " + EncoderName(compression_.encoder));
+    return Put(deflated->data(), deflated->size());
 }
 
 bool ZipWriter::Finish() {

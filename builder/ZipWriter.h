@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "builder/Compression.h"
 #include "core/versions/Calendar.h"
 #include "platform/FileIO.h"
 
@@ -19,8 +20,6 @@ namespace qz::build {
 // as every ZIP tool assumes.
 DosDateTime FileEntryTime(int64_t modifiedSeconds);
 
-inline constexpr int kBestCompression = 9;
-
 // Called with the number of source bytes consumed since the last call.
 using ByteProgress = std::function<void(uint64_t bytes)>;
 
@@ -28,8 +27,8 @@ class ZipWriter {
 public:
     // The archive starts at the current position of `out`; its internal offsets count from
     // there, so an archive written in the middle of a larger file is complete on its own.
-    // `level` is zlib's 0 (stored blocks) to 9 (best).
-    ZipWriter(OutFile& out, int level = kBestCompression);
+    // zlib streams each entry; the other encoders hold an entry's data in memory as a whole.
+    ZipWriter(OutFile& out, Compression compression = kDefaultCompression);
     ZipWriter(const ZipWriter&) = delete;
     ZipWriter& operator=(const ZipWriter&) = delete;
 
@@ -58,11 +57,14 @@ private:
     using Source = std::function<std::optional<std::string_view>()>;
 
     bool AddEntry(std::string_view name, DosDateTime time, const Source& source);
+    // Compresses the entry's data onto the output, adding up its size and CRC.
+    bool Stream(std::string_view name, const Source& source, CentralRecord& record);
+    bool Whole(std::string_view name, const Source& source, CentralRecord& record);
     bool Put(const void* data, size_t size);
     bool Fail(std::wstring message);
 
     OutFile& out_;
-    int level_;
+    Compression compression_;
     uint64_t base_ = 0;
     uint64_t written_ = 0;
     bool finished_ = false;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "builder/BuildDate.h"
+#include "builder/Compression.h"
 #include "builder/PayloadWriter.h"
 #include "builder/Project.h"
 #include "builder/Signing.h"
@@ -35,7 +36,11 @@ constexpr wchar_t kUsage[] =
     L"  -o, --output FILE     the setup to write (required)\n"
     L"      --engine FILE     the engine executable to put in front of the payload\n"
     L"      --x64             use the x86_64 engine instead of the i686 one\n"
-    L"      --level N         deflate level 0-9 (default 9)\n"
+    L"      --compressor C    the deflate encoder: zlib (default), libdeflate (smaller from\n"
+    L"                        level 10 on) or zopfli (smallest, slowest); the setup inflates\n"
+    L"                        them all alike\n"
+    L"      --level N         zlib 0-9 (default 9), libdeflate 0-12 (default 12), zopfli the\n"
+    L"                        number of iterations 1-1000 (default 15)\n"
     L"      --build-date D    [Setup] BuildDate as YYYYMMDD when the project sets none\n"
     L"                        (default: SOURCE_DATE_EPOCH when set, else today)\n"
     L"  -q, --quiet           no progress display (shown on a terminal for large inputs)\n"
@@ -103,9 +108,36 @@ std::wstring DefaultEngine(bool x64) {
 struct Arguments {
     std::wstring project, output, engine, buildDate;
     bool x64 = false, quiet = false, help = false;
-    int level = kBestCompression;
+    Encoder encoder = Encoder::Zlib;
+    std::optional<int> level;
     SigningOptions signing;
 };
+
+// A decimal number of at most four digits.
+std::optional<int> ParseLevel(const std::wstring& text) {
+    if (text.empty() || text.size() > 4) return std::nullopt;
+    int level = 0;
+    for (wchar_t c : text) {
+        if (c < L'0' || c > L'9') return std::nullopt;
+        level = level * 10 + (c - L'0');
+    }
+    return level;
+}
+
+bool CheckCompression(const Arguments& a, std::wstring& error) {
+    const std::wstring name = EncoderName(a.encoder);
+    if (!EncoderAvailable(a.encoder)) {
+        error = L"this qzbuild was built without " + name + L": use --compressor zlib";
+        return false;
+    }
+    const LevelRange levels = LevelsOf(a.encoder);
+    if (a.level && (*a.level < levels.lowest || *a.level > levels.highest)) {
+        error = L"--level for " + name + L" is " + std::to_wstring(levels.lowest) + L" to " +
+                std::to_wstring(levels.highest) + L", not " + std::to_wstring(*a.level);
+        return false;
+    }
+    return true;
+}
 
 std::optional<Arguments> ParseArguments(const std::vector<std::wstring>& args, std::wstring& error) {
     Arguments a;
@@ -125,17 +157,24 @@ std::optional<Arguments> ParseArguments(const std::vector<std::wstring>& args, s
         } else if (arg == L"--x64") {
             a.x64 = true;
         } else if (arg == L"-o" || arg == L"--output" || arg == L"--engine" || arg == L"--build-date" ||
-                   arg == L"--level") {
+                   arg == L"--level" || arg == L"--compressor") {
             auto v = value();
             if (!v) return std::nullopt;
             if (arg == L"--engine") a.engine = *v;
             else if (arg == L"--build-date") a.buildDate = *v;
             else if (arg == L"--level") {
-                if (v->size() != 1 || (*v)[0] < L'0' || (*v)[0] > L'9') {
-                    error = L"--level takes a digit from 0 to 9";
+                a.level = ParseLevel(*v);
+                if (!a.level) {
+                    error = L"--level takes a number, not " + *v;
                     return std::nullopt;
                 }
-                a.level = (*v)[0] - L'0';
+            } else if (arg == L"--compressor") {
+                auto encoder = EncoderNamed(*v);
+                if (!encoder) {
+                    error = L"--compressor takes zlib, libdeflate or zopfli, not " + *v;
+                    return std::nullopt;
+                }
+                a.encoder = *encoder;
             } else a.output = *v;
         } else if (arg.size() > 1 && arg[0] == L'-') {
             error = L"unknown option " + arg;
@@ -150,7 +189,7 @@ std::optional<Arguments> ParseArguments(const std::vector<std::wstring>& args, s
     if (a.help) return a;
     if (a.project.empty()) error = L"no project folder given";
     else if (a.output.empty()) error = L"no output given (-o OUTPUT)";
-    else CheckSigningOptions(a.signing, error);
+    else if (CheckCompression(a, error)) CheckSigningOptions(a.signing, error);
     if (!error.empty()) return std::nullopt;
     return a;
 }
@@ -204,7 +243,7 @@ int Run(const std::vector<std::wstring>& args) {
         report();
         return 1;
     }
-    options.level = a->level;
+    options.compression = {a->encoder, a->level.value_or(LevelsOf(a->encoder).standard)};
     options.buildDate = *date;
     if (a->signing.Any())
         options.sign = [&](const std::wstring& path, std::wstring& signError) {

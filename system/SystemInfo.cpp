@@ -5,7 +5,7 @@
 
 #include <cwchar>
 #include <optional>
-#include <stdexcept>
+#include <exception>
 #include <vector>
 
 #include "core/text/TextCodec.h"
@@ -30,6 +30,12 @@ bool IsWindows9x() {
     auto version = ReportedVersion();
     return version && version->dwPlatformId == VER_PLATFORM_WIN32_WINDOWS;
 }
+
+// Not std::runtime_error: its message string would bring a second std::string into the engine.
+class BadProcessHandle : public std::exception {
+public:
+    const char* what() const noexcept override { return "Bad process handle"; }
+};
 
 }  // namespace
 
@@ -85,7 +91,7 @@ bool TOSInfo::IsWOW64() {
     if (!isWow64Process) return false;
     BOOL wow64 = FALSE;
     if (!isWow64Process(GetCurrentProcess(), &wow64))
-        throw std::runtime_error("Bad process handle");
+        throw BadProcessHandle();
     return wow64 != FALSE;
 #endif
 }

@@ -34,7 +34,7 @@ class TOSInfo {
 public:
     TOSInfo() = delete;
     // True when the Windows is 64-bit: a 32-bit process running under WOW64, or any 64-bit
-    // process. Throws std::runtime_error("Bad process handle") when IsWow64Process fails.
+    // process. Throws a std::exception saying "Bad process handle" when IsWow64Process fails.
     static bool IsWOW64();
 };
 

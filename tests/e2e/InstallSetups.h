@@ -61,7 +61,7 @@ inline std::filesystem::path ComposeSetup(const std::filesystem::path& path, con
         build::ArchiveEntry::FromBytes("qzsetup.ini", config, {0x5A21, 0x6000})};
     for (const char* name : {"Englishqz.lng", "qzwizard.bmp", "qzheader.bmp"})
         header.push_back(build::ArchiveEntry::FromFile(name, (demo / name).wstring()));
-    auto headerSize = build::WriteHeaderArchive(out, header, 6);
+    auto headerSize = build::WriteHeaderArchive(out, header, {build::Encoder::Zlib, 6});
     if (!headerSize || !build::WriteTrailer(out, *headerSize) || !out.Close())
         throw std::runtime_error("cannot write " + path.string());
     return path;

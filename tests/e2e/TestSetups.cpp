@@ -33,7 +33,7 @@ void WriteBytes(const fs::path& path, const std::string& bytes) {
     out << bytes;
 }
 
-fs::path BuildTestSetup(const TestProject& wanted, const fs::path& folder) {
+fs::path BuildTestSetup(const TestProject& wanted, const fs::path& folder, build::Compression compression) {
     const fs::path project = folder / "project";
     fs::remove_all(project);
     fs::create_directories(project / "header");
@@ -51,7 +51,7 @@ fs::path BuildTestSetup(const TestProject& wanted, const fs::path& folder) {
     build::BuildOptions options;
     options.output = (folder / "setup.exe").wstring();
     options.engine = SetupExe().wstring();
-    options.level = 6;
+    options.compression = compression;
     // As qzbuild does: the uninstaller comes along where the record is kept.
     if (loaded) build::AddUninstaller(*loaded, build::UninstallerBeside(options.engine), diagnostics);
     if (!loaded || diagnostics.HasErrors() || !build::BuildSetup(*loaded, options, diagnostics)) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "WineHarness.h"
+#include "builder/Compression.h"
 
 namespace qz::e2e {
 
@@ -23,9 +24,10 @@ struct TestProject {
 // A minimal configuration: product "Test App" 1.0.
 std::string BasicConfig(const std::string& extraSetupKeys = "");
 
-// Writes the project into `folder`/project and builds `folder`/setup.exe; throws
-// std::runtime_error with the builder's messages when the build fails.
-std::filesystem::path BuildTestSetup(const TestProject& project, const std::filesystem::path& folder);
+// Writes the project into `folder`/project and builds `folder`/setup.exe (zlib's level 6 unless
+// told); throws std::runtime_error with the builder's messages when the build fails.
+std::filesystem::path BuildTestSetup(const TestProject& project, const std::filesystem::path& folder,
+                                     build::Compression compression = {build::Encoder::Zlib, 6});
 
 // Closing the wizard before its end asks whether to abort: answered Yes (English and German).
 void AnswerExitQuestion(DriverOptions& options);

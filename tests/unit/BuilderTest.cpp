@@ -84,14 +84,14 @@ protected:
     }
 
     std::optional<qz::build::PayloadLayout> Build(const std::string& output, size_t engineSize = 1000,
-                                                  int level = 9) {
+                                                  qz::build::Compression compression = {}) {
         diagnostics_ = {};
         auto project = qz::build::LoadProject(ProjectDir(), diagnostics_);
         if (!project) return std::nullopt;
         BuildOptions options;
         options.output = Path(output);
         options.engine = Engine(engineSize);
-        options.level = level;
+        options.compression = compression;
         options.buildDate = L"20240131";
         options.progress = [this](uint64_t done, uint64_t total) {
             progressDone_ = done;
@@ -231,11 +231,16 @@ TEST_F(Builder, HeaderArchiveHoldsTheConfigurationAndTheHeaderFolder) {
 }
 
 TEST_F(Builder, SameInputsGiveSameBytes) {
-    ASSERT_TRUE(Build("one.exe", 450000));
-    EXPECT_EQ(progressDone_, progressTotal_);
-    EXPECT_GT(progressTotal_, 40000u);
-    ASSERT_TRUE(Build("two.exe", 450000));
-    EXPECT_EQ(Read("one.exe"), Read("two.exe"));
+    using qz::build::Encoder;
+    for (qz::build::Compression c : {qz::build::Compression{Encoder::Zlib, 9}, {Encoder::Libdeflate, 12},
+                                     {Encoder::Zopfli, 2}}) {
+        SCOPED_TRACE(qz::NarrowPath(qz::build::EncoderName(c.encoder)));
+        ASSERT_TRUE(Build("one.exe", 450000, c));
+        EXPECT_EQ(progressDone_, progressTotal_);
+        EXPECT_GT(progressTotal_, 40000u);
+        ASSERT_TRUE(Build("two.exe", 450000, c));
+        EXPECT_EQ(Read("one.exe"), Read("two.exe"));
+    }
 }
 
 TEST_F(Builder, RefusesBrokenProjectsNamingFileAndLine) {
@@ -408,7 +413,16 @@ TEST_F(Builder, CommandLine) {
         {"--help", 0, "Usage: qzbuild"},
         {"--engine '" + engine + "' --build-date 20240131 -o '" + out + "' '" + proj + "'", 0, ""},
         {"--engine '" + engine + "' -o '" + out + "' '" + qz::NarrowPath(Path("nothing")) + "'", 1, "no such project folder"},
-        {"--engine '" + engine + "' --level 10 -o '" + out + "' '" + proj + "'", 2, "--level takes a digit"},
+        {"--engine '" + engine + "' --level 10 -o '" + out + "' '" + proj + "'", 2, "--level for zlib is 0 to 9, not 10"},
+        {"--engine '" + engine + "' --compressor libdeflate --level 13 -o '" + out + "' '" + proj + "'", 2,
+         "--level for libdeflate is 0 to 12, not 13"},
+        {"--engine '" + engine + "' --compressor zopfli --level 0 -o '" + out + "' '" + proj + "'", 2,
+         "--level for zopfli is 1 to 1000, not 0"},
+        {"--engine '" + engine + "' --level 9x -o '" + out + "' '" + proj + "'", 2, "--level takes a number, not 9x"},
+        {"--engine '" + engine + "' --compressor lzma -o '" + out + "' '" + proj + "'", 2,
+         "--compressor takes zlib, libdeflate or zopfli, not lzma"},
+        {"--engine '" + engine + "' --build-date 20240131 --compressor libdeflate --level 12 -o '" + out + "' '" +
+             proj + "'", 0, ""},
         {"--engine '" + engine + "' --build-date 20241341 -o '" + out + "' '" + proj + "'", 2, "--build-date takes YYYYMMDD"},
         {"'" + proj + "'", 2, "no output given"},
         {"--bogus", 2, "unknown option --bogus"},
@@ -443,7 +457,7 @@ TEST_F(Builder, ArchivesPackedTogetherEqualArchivesPackedOneByOne) {
     ASSERT_TRUE(one.Create(Path("one.bin")));
     for (const auto& s : sources) {
         if (!s.empty()) {
-            ASSERT_TRUE(qz::build::WriteFileArchive(one, s, 6));
+            ASSERT_TRUE(qz::build::WriteFileArchive(one, s, {qz::build::Encoder::Zlib, 6}));
         }
     }
     ASSERT_TRUE(one.Close());
@@ -451,7 +465,7 @@ TEST_F(Builder, ArchivesPackedTogetherEqualArchivesPackedOneByOne) {
     qz::OutFile batch;
     ASSERT_TRUE(batch.Create(Path("batch.bin")));
     uint64_t progress = 0;
-    auto result = qz::build::WriteFileArchives(batch, sources, 6, Path("scratch."),
+    auto result = qz::build::WriteFileArchives(batch, sources, {qz::build::Encoder::Zlib, 6}, Path("scratch."),
                                                [&](uint64_t n) { progress += n; });
     ASSERT_TRUE(batch.Close());
     EXPECT_FALSE(result.failedIndex);
@@ -463,7 +477,7 @@ TEST_F(Builder, ArchivesPackedTogetherEqualArchivesPackedOneByOne) {
     // A source that cannot be read stops the batch at its index and leaves no scratch file.
     sources[8] = Path("src/missing.bin");
     ASSERT_TRUE(batch.Create(Path("batch.bin")));
-    result = qz::build::WriteFileArchives(batch, sources, 6, Path("scratch."));
+    result = qz::build::WriteFileArchives(batch, sources, {qz::build::Encoder::Zlib, 6}, Path("scratch."));
     EXPECT_EQ(result.failedIndex, 8u);
     EXPECT_NE(result.error.find(L"missing.bin"), std::wstring::npos);
     for (const auto& e : std::filesystem::directory_iterator(dir_.FsPath()))

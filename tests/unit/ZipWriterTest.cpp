@@ -68,12 +68,20 @@ TEST(ZipWriter, ArchiveInTheMiddleOfAFileIsCompleteOnItsOwn) {
     ASSERT_TRUE(qz::WriteWholeFile(dir.Path("empty.bin"), ""));
     const std::string prefix(1000, 'P');
 
-    for (int level : {0, 1, 9}) {
-        SCOPED_TRACE(level);
+    // Every encoder's entries inflate with the engine's zlib reader and pass unzip's checks.
+    using qz::build::Encoder;
+    const qz::build::Compression encoders[] = {
+        {Encoder::Zlib, 0}, {Encoder::Zlib, 1}, {Encoder::Zlib, 9},
+        {Encoder::Libdeflate, 0}, {Encoder::Libdeflate, 6}, {Encoder::Libdeflate, 12},
+        {Encoder::Zopfli, 1},
+    };
+    for (const auto& compression : encoders) {
+        SCOPED_TRACE(qz::NarrowPath(qz::build::EncoderName(compression.encoder)) + " " +
+                     std::to_string(compression.level));
         qz::OutFile out;
         ASSERT_TRUE(out.Create(dir.Path("host.bin")));
         ASSERT_TRUE(out.Write(prefix));
-        ZipWriter zip(out, level);
+        ZipWriter zip(out, compression);
         ASSERT_TRUE(zip.AddBytes("qzsetup.ini", "[Setup]\r\nAppName=Grüße\r\n", PackDosDateTime({2020, 5, 17, 10, 30, 0})));
         ASSERT_TRUE(zip.AddFile("tools/big.bin", dir.Path("big.bin")));
         ASSERT_TRUE(zip.AddFile("Größe/empty.bin", dir.Path("empty.bin")));
