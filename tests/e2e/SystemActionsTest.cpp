@@ -13,8 +13,7 @@ using Strings = std::vector<std::string>;
 
 namespace {
 
-// Wine's prefix runs the setup as an administrator: the machine's variables change.
-const std::string kEnvironmentKey = "HKLM\\SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment";
+const std::string kEnvironmentKey = kMachineEnvironmentKey;
 const std::string kDesktopKey = "HKCU\\Control Panel\\Desktop";
 // tests/fixtures/typelib.idl, built beside the engine for its architecture.
 const std::string kTypeLibKey = "HKCR\\TypeLib\\{5C1F0A3E-9D1B-4E8A-A7C2-3B6F2D9E4A51}";
