@@ -544,27 +544,38 @@ std::optional<std::string> QueriedString(const RunResult& run) {
 
 std::string ViewSwitch(int view) { return view == 32 ? "/reg:32" : "/reg:64"; }
 
+// reg.exe, run again when it ended without a word (it has been seen to, under load): every
+// answer of its own, a missing key included, says something.
+RunResult RunReg(const std::vector<std::string>& args) {
+    RunResult run;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        run = RunWine("reg", args);
+        if (run.exitStatus == 0 || !run.output.empty() || !run.errors.empty()) break;
+    }
+    return run;
+}
+
 }  // namespace
 
 std::optional<std::string> WindowsVersionSetting() {
-    return QueriedString(RunWine("reg", {"query", kWineKey, "/v", "Version"}));
+    return QueriedString(RunReg({"query", kWineKey, "/v", "Version"}));
 }
 
 std::optional<std::string> RegistryString(const std::string& key, const std::string& name, int view) {
-    if (name.empty()) return QueriedString(RunWine("reg", {"query", key, "/ve", ViewSwitch(view)}));
-    return QueriedString(RunWine("reg", {"query", key, "/v", name, ViewSwitch(view)}));
+    if (name.empty()) return QueriedString(RunReg({"query", key, "/ve", ViewSwitch(view)}));
+    return QueriedString(RunReg({"query", key, "/v", name, ViewSwitch(view)}));
 }
 
 void DeleteRegistryKey(const std::string& key, int view) {
-    RunWine("reg", {"delete", key, "/f", ViewSwitch(view)});
+    RunReg({"delete", key, "/f", ViewSwitch(view)});
 }
 
 void SetRegistryString(const std::string& key, const std::string& name, const std::string& value, int view) {
-    RunWine("reg", {"add", key, "/v", name, "/d", value, "/f", ViewSwitch(view)});
+    RunReg({"add", key, "/v", name, "/d", value, "/f", ViewSwitch(view)});
 }
 
 void DeleteRegistryValue(const std::string& key, const std::string& name, int view) {
-    RunWine("reg", {"delete", key, "/v", name, "/f", ViewSwitch(view)});
+    RunReg({"delete", key, "/v", name, "/f", ViewSwitch(view)});
 }
 
 void SetWindowsVersionSetting(const std::optional<std::string>& version) {
