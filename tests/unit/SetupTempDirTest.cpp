@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "TestFolder.h"
 #include "config/SetupTempDir.h"
 
+namespace fs = std::filesystem;
 using qztest::TestFolder;
 
 TEST(SetupTempDir, NameHasThreeDigits) {
@@ -23,10 +26,15 @@ TEST(SetupTempDir, CleanupRemovesFilesAndSavesOrDeletesTheLog) {
     log.AddLogLine(L"C:\\Setup.exe");
     log.AddLogLine(L"Caf\u00E9 1.0");
 
+    // A link planted under the log's name is replaced by the log; what it points to stays.
+    qz::WriteWholeFile(dir.Path("elsewhere.txt"), "someone else's");
+    fs::create_symlink(dir.FsPath() / "elsewhere.txt", dir.FsPath() / "QZSETUPLOG.TXT");
     fill();
     qz::CleanupSetupTempDir(work, dir.Path(), true, log);
     EXPECT_FALSE(qz::DirectoryExists(work));
     EXPECT_EQ(qz::ReadWholeFile(dir.Path("QZSETUPLOG.TXT")), "C:\\Setup.exe\r\nCaf\xE9 1.0\r\n");
+    EXPECT_FALSE(fs::is_symlink(dir.FsPath() / "QZSETUPLOG.TXT"));
+    EXPECT_EQ(qz::ReadWholeFile(dir.Path("elsewhere.txt")), "someone else's");
 
     // Without logging an old log goes; files in subfolders keep the folder in place.
     fill();
