@@ -213,10 +213,15 @@ TEST(Payload, UnpackHeaderArchive) {
         qz::WriteWholeFile(dir.Path("setup.exe"), c.bytes);
         qz::InFile f(dir.Path("setup.exe"));
         int pumped = 0;
-        auto r = qz::UnpackHeaderArchive(f, dir.Path("tmp"), [&] { ++pumped; });
+        // The folder is created only once the trailer is found, and only where nothing is.
+        const auto createTempDir = [&]() -> std::optional<std::wstring> {
+            return qz::CreateDir(dir.Path("tmp")) ? std::optional(dir.Path("tmp")) : std::nullopt;
+        };
+        auto r = qz::UnpackHeaderArchive(f, createTempDir, [&] { ++pumped; });
         EXPECT_EQ(r.ok, c.ok) << c.what;
         EXPECT_EQ(r.errorCode, c.code) << c.what;
-        EXPECT_EQ(r.createdTempDir, !c.precreate && c.code != 1) << c.what;
+        EXPECT_EQ(r.tempDir, c.precreate || c.code == 1 ? L"" : dir.Path("tmp")) << c.what;
+        EXPECT_EQ(qz::DirectoryExists(dir.Path("tmp")), c.code != 1) << c.what;
         if (c.ok) {
             EXPECT_EQ(pumped, 1);
             EXPECT_EQ(qz::ReadWholeFile(dir.Path("tmp/qzsetup.zip")), zip);
