@@ -8,6 +8,7 @@
 #include "core/lists/RegistryEntry.h"
 #include "core/text/TextCodec.h"
 #include "core/text/TextRules.h"
+#include "core/text/WindowsPath.h"
 #include "platform/FileIO.h"
 #include "core/zip/ZipReader.h"
 
@@ -143,7 +144,52 @@ void CheckShadowedLines(const ConfigLineIndex& lines, const std::wstring& config
     }
 }
 
-void LoadFiles(Project& project, const ConfigLineIndex& lines, const SourceSize& sourceSize,
+// What Windows would make of a destination otherwise than it reads.
+std::wstring FindingText(const PathFinding& f) {
+    const std::wstring segment = Quote(f.segment);
+    switch (f.kind) {
+    case PathFinding::ClimbsOut:
+        return L"climbs out of the folder of " + f.segment + L" with \"..\"";
+    case PathFinding::DeviceName:
+        return L"holds " + segment + L", a Windows device name: what is written there goes to the device, not into a file";
+    case PathFinding::Stream: {
+        const std::wstring file = f.segment.substr(0, f.segment.find(L':'));
+        return L"holds " + segment + L": its \":\" makes it an alternate data stream of " + Quote(file);
+    }
+    case PathFinding::TrailingDot: {
+        std::wstring kept = f.segment;
+        while (!kept.empty() && (kept.back() == L'.' || kept.back() == L' ')) kept.pop_back();
+        return L"holds " + segment + L", which ends in a dot or blank that Windows drops (" + Quote(kept) + L")";
+    }
+    }
+    return {};
+}
+
+// The paths the setup writes to: [Files] destinations, [Shortcuts] link files, [INI] files.
+void CheckDestinations(const IniDocument& config, const ConfigLineIndex& lines,
+                       const std::wstring& configPath, Diagnostics& diagnostics) {
+    struct Destination {
+        std::wstring_view section, separator, what;
+        size_t fields;
+    };
+    constexpr Destination kDestinations[] = {
+        {kFiles, kFilesSeparator, L"destination", 4},
+        {L"Shortcuts", kEntrySeparator, L"link file", 8},
+        {L"INI", kEntrySeparator, L"INI file", 6},
+    };
+    for (const auto& d : kDestinations) {
+        for (const auto& key : config.Keys(d.section)) {
+            const auto fields = SplitEntry(config.ReadString(d.section, key), d.separator);
+            if (fields.size() != d.fields) continue;  // reported, or plainly no entry
+            for (const PathFinding& finding : CheckDestinationPath(fields[0]))
+                diagnostics.Warning(configPath, lines.KeyLine(d.section, key),
+                                    L"[" + std::wstring(d.section) + L"] entry " + Quote(key) + L": " +
+                                        std::wstring(d.what) + L" " + Quote(fields[0]) + L" " + FindingText(finding));
+        }
+    }
+}
+
+void LoadFiles(Project& project, const ConfigLineIndex& lines, const SourceLookup& lookup,
                Diagnostics& diagnostics) {
     for (const auto& key : project.config.Keys(kFiles)) {
         FileItem item;
@@ -181,18 +227,24 @@ void LoadFiles(Project& project, const ConfigLineIndex& lines, const SourceSize&
             continue;
         }
         item.source = ResolveSource(project.folder, source);
-        auto size = sourceSize(item.source);
-        if (!size) {
-            diagnostics.Error(project.configPath, item.line,
-                              L"[Files] entry " + Quote(key) + L": source file not found: " + item.source);
+        const SourceCheck check = lookup(item.source, !IsAbsolutePath(source) && StaysInside(source));
+        const std::wstring where = L"[Files] entry " + Quote(key) + L": ";
+        if (check.kind == FileKind::Missing) {
+            diagnostics.Error(project.configPath, item.line, where + L"source file not found: " + item.source);
             continue;
         }
-        item.size = *size;
+        if (!check.Taken()) {
+            diagnostics.Error(project.configPath, item.line, where + item.source + L" " + check.problem);
+            continue;
+        }
+        if (!check.warning.empty())
+            diagnostics.Warning(project.configPath, item.line, where + item.source + L" " + check.warning);
+        item.size = check.size;
         project.files.push_back(std::move(item));
     }
 }
 
-void LoadHeader(Project& project, Diagnostics& diagnostics) {
+void LoadHeader(Project& project, const SourceChecker& checker, Diagnostics& diagnostics) {
     const std::wstring dir = JoinPath(project.folder, kHeaderFolderName);
     if (DirectoryExists(dir)) CollectHeaderFiles(dir, "", project.header);
     std::sort(project.header.begin(), project.header.end(),
@@ -211,9 +263,15 @@ void LoadHeader(Project& project, Diagnostics& diagnostics) {
         wizard |= topLevel && SameText(name, L"qzwizard.bmp");
         banner |= topLevel && SameText(name, L"qzheader.bmp");
         language |= topLevel && IsLanguageFileName(name);
-        auto size = SizeOfFile(item.path);
-        if (!size) diagnostics.Error(item.path, 0, L"cannot read this file");
-        else item.size = *size;
+        const SourceCheck check = checker.Check(item.path, true);
+        if (check.kind == FileKind::Missing) {
+            diagnostics.Error(item.path, 0, L"cannot read this file");
+        } else if (!check.Taken()) {
+            diagnostics.Error(item.path, 0, L"this file " + check.problem);
+        } else {
+            item.size = check.size;
+            if (!check.warning.empty()) diagnostics.Warning(item.path, 0, L"this file " + check.warning);
+        }
     }
     if (!wizard)
         diagnostics.Error(JoinPath(dir, L"qzwizard.bmp"), 0, L"missing: the welcome and finish picture is required");
@@ -226,19 +284,14 @@ void LoadHeader(Project& project, Diagnostics& diagnostics) {
 
 }  // namespace
 
-std::optional<uint64_t> SizeOfFile(const std::wstring& path) {
-    InFile f;
-    if (!f.Open(path)) return std::nullopt;
-    return f.Size();
-}
-
-void ReadProjectConfig(Project& project, std::string_view bytes, const SourceSize& sourceSize,
+void ReadProjectConfig(Project& project, std::string_view bytes, const SourceLookup& lookup,
                        Diagnostics& diagnostics) {
     const std::wstring text = DecodeText(bytes, TextEncoding::Utf8).text;
     project.config = IniDocument::Parse(text, TextEncoding::Utf8);
     const ConfigLineIndex lines(text);
-    LoadFiles(project, lines, sourceSize, diagnostics);
+    LoadFiles(project, lines, lookup, diagnostics);
     CheckListSections(project.config, lines, project.configPath, diagnostics);
+    CheckDestinations(project.config, lines, project.configPath, diagnostics);
     CheckRegistryEntries(project.config, lines, project.configPath, diagnostics);
     CheckExtensionEntries(project.config, lines, project.configPath, diagnostics);
     CheckShadowedLines(lines, project.configPath, diagnostics);
@@ -252,17 +305,21 @@ std::optional<Project> LoadProject(const std::wstring& folder, Diagnostics& diag
         diagnostics.Error(folder, 0, L"no such project folder");
         return std::nullopt;
     }
-    auto bytes = FileExists(project.configPath) ? ReadWholeFile(project.configPath) : std::nullopt;
+    const SourceChecker checker(folder);
+    const FileKind configKind = StatusOfFile(project.configPath).kind;
+    auto bytes = configKind == FileKind::Regular ? ReadWholeFile(project.configPath) : std::nullopt;
     auto time = FileModificationTime(project.configPath);
-    if (!bytes || !time) {
+    if (configKind != FileKind::Regular && configKind != FileKind::Missing) {
+        diagnostics.Error(project.configPath, 0, L"this file " + NotRegularText(configKind));
+    } else if (!bytes || !time) {
         diagnostics.Error(project.configPath, 0, L"missing: every project needs its configuration");
     } else {
         project.configTime = *time;
-        ReadProjectConfig(project, *bytes, [](const std::wstring& path) {
-            return FileExists(path) ? SizeOfFile(path) : std::nullopt;
+        ReadProjectConfig(project, *bytes, [&](const std::wstring& path, bool writtenInside) {
+            return checker.Check(path, writtenInside);
         }, diagnostics);
     }
-    LoadHeader(project, diagnostics);
+    LoadHeader(project, checker, diagnostics);
     if (diagnostics.HasErrors()) return std::nullopt;
     return project;
 }
