@@ -46,14 +46,24 @@ std::wstring ResolveSource(const std::wstring& folder, std::wstring source) {
     return IsAbsolutePath(source) ? source : JoinPath(folder, source);
 }
 
-void CollectHeaderFiles(const std::wstring& dir, const std::string& prefix,
-                        std::vector<HeaderItem>& out) {
+// `holders`: the folders that hold `dir`, resolved, the project folder first. A folder that a
+// link leads back to one of them would hold the header in itself without end.
+void CollectHeaderFiles(const std::wstring& dir, const std::string& prefix, std::vector<std::wstring>& holders,
+                        std::vector<HeaderItem>& out, Diagnostics& diagnostics) {
+    const std::optional<std::wstring> resolved = ResolvedPath(dir);
+    if (resolved && std::find(holders.begin(), holders.end(), *resolved) != holders.end()) {
+        diagnostics.Error(dir, 0, L"this folder leads by a symbolic link back to " + *resolved +
+                                      L", which holds it: the header would hold itself without end");
+        return;
+    }
+    if (resolved) holders.push_back(*resolved);
     for (const auto& e : ListDirectory(dir)) {
         std::wstring path = JoinPath(dir, e.name);
         std::string name = prefix + EncodeUtf8(e.name);
-        if (e.isDirectory) CollectHeaderFiles(path, name + "/", out);
+        if (e.isDirectory) CollectHeaderFiles(path, name + "/", holders, out, diagnostics);
         else out.push_back({name, path, 0});
     }
+    if (resolved) holders.pop_back();
 }
 
 bool IsLanguageFileName(std::wstring_view name) {
@@ -246,7 +256,9 @@ void LoadFiles(Project& project, const ConfigLineIndex& lines, const SourceLooku
 
 void LoadHeader(Project& project, const SourceChecker& checker, Diagnostics& diagnostics) {
     const std::wstring dir = JoinPath(project.folder, kHeaderFolderName);
-    if (DirectoryExists(dir)) CollectHeaderFiles(dir, "", project.header);
+    std::vector<std::wstring> holders;
+    if (auto folder = ResolvedPath(project.folder)) holders.push_back(*folder);
+    if (DirectoryExists(dir)) CollectHeaderFiles(dir, "", holders, project.header, diagnostics);
     std::sort(project.header.begin(), project.header.end(),
               [](const HeaderItem& a, const HeaderItem& b) { return a.name < b.name; });
 

@@ -43,6 +43,7 @@ void MakeSocket(const fs::path& path) {
 
 // Refused before they are opened, with the line: a FIFO would block the build, a device
 // reads without end. A size that no file archive holds is refused before anything is read.
+// A folder of the header that a link leads back into itself is refused before it is listed.
 TEST_F(Builder, RefusesInputsThatAreNoRegularFiles) {
     const std::string cfg = qz::NarrowPath(ConfigPath());
     const std::string proj = qz::NarrowPath(ProjectDir());
@@ -72,6 +73,13 @@ TEST_F(Builder, RefusesInputsThatAreNoRegularFiles) {
          proj + "/header/tools/unpack.exe: this file is a FIFO (named pipe), not a regular file"},
         {"FIFO as configuration", [&] { replaceByFifo("qzsetup.ini"); },
          cfg + ": this file is a FIFO (named pipe), not a regular file"},
+        // A header folder that holds itself by a link would never end.
+        {"header folder linked back", [&] { fs::create_directory_symlink("../..", root / "header/tools/up"); },
+         proj + "/header/tools/up: this folder leads by a symbolic link back to " + fs::canonical(root).string() +
+             ", which holds it"},
+        {"header folder linked to itself", [&] { fs::create_directory_symlink(".", root / "header/tools/same"); },
+         proj + "/header/tools/same: this folder leads by a symbolic link back to " +
+             fs::canonical(root / "header/tools").string() + ", which holds it"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
