@@ -111,17 +111,17 @@ uint64_t TicksOf(const FILETIME& t) {
 
 }  // namespace
 
+// Size and time only: the volume serial number that identifies the file costs Wine a query of
+// the volume for every file, and through one handle the file is the same anyway.
 std::optional<FileStamp> InFile::Stamp() const {
     const HANDLE h = static_cast<HANDLE>(handle_);
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!h || GetFileType(h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &info) ||
-        (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)))
+    LARGE_INTEGER size;
+    FILETIME written;
+    if (!h || GetFileType(h) != FILE_TYPE_DISK || !GetFileSizeEx(h, &size) || !GetFileTime(h, nullptr, nullptr, &written))
         return std::nullopt;
-    const uint64_t ticks = TicksOf(info.ftLastWriteTime);
+    const uint64_t ticks = TicksOf(written);
     FileStamp stamp;
-    stamp.device = info.dwVolumeSerialNumber;
-    stamp.file = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-    stamp.size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    stamp.size = static_cast<uint64_t>(size.QuadPart);
     stamp.modifiedSeconds = static_cast<int64_t>(ticks / kTicksPerSecond) - kSecondsFrom1601To1970;
     stamp.modifiedFraction = static_cast<int64_t>(ticks % kTicksPerSecond);
     return stamp;

@@ -28,7 +28,7 @@ std::wstring ExtractFileName(std::wstring_view path);
 // reading it are equal when nothing wrote to it meanwhile (as finely as the file system's
 // clock tells).
 struct FileStamp {
-    uint64_t device = 0;  // POSIX: device and inode; Windows: volume serial number and file index
+    uint64_t device = 0;  // POSIX: device and inode; 0 on Windows (one handle reads one file)
     uint64_t file = 0;
     uint64_t size = 0;
     int64_t modifiedSeconds = 0;     // since 1970, UTC, as FileModificationTime gives it

@@ -50,8 +50,6 @@ TEST(FileIdentityTest, StampsChangeWithTheFileAndExistForDiskFilesOnly) {
     ASSERT_TRUE(older);
     EXPECT_EQ(older->size, 5004u);
     EXPECT_NE(older->modifiedSeconds, longer->modifiedSeconds);
-    EXPECT_EQ(older->device, first->device);
-    EXPECT_EQ(older->file, first->file);
 
     // Handles that read no file on a disk: the null device and a pipe.
     InFile device;
