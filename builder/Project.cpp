@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "builder/ConfigLineIndex.h"
+#include "builder/DestinationCheck.h"
 #include "core/lists/EntryList.h"
 #include "core/lists/ExtensionEntry.h"
 #include "core/lists/RegistryEntry.h"
 #include "core/text/TextCodec.h"
 #include "core/text/TextRules.h"
-#include "core/text/WindowsPath.h"
 #include "platform/FileIO.h"
 #include "core/zip/ZipReader.h"
 
@@ -154,49 +154,22 @@ void CheckShadowedLines(const ConfigLineIndex& lines, const std::wstring& config
     }
 }
 
-// What Windows would make of a destination otherwise than it reads.
-std::wstring FindingText(const PathFinding& f) {
-    const std::wstring segment = Quote(f.segment);
-    switch (f.kind) {
-    case PathFinding::ClimbsOut:
-        return L"climbs out of the folder of " + f.segment + L" with \"..\"";
-    case PathFinding::DeviceName:
-        return L"holds " + segment + L", a Windows device name: what is written there goes to the device, not into a file";
-    case PathFinding::Stream: {
-        const std::wstring file = f.segment.substr(0, f.segment.find(L':'));
-        return L"holds " + segment + L": its \":\" makes it an alternate data stream of " + Quote(file);
+// Looks at the source file of `item` as `written` by the author; true when it is taken.
+bool CheckSourceOf(FileItem& item, const std::wstring& written, const SourceLookup& lookup,
+                   const std::wstring& configPath, Diagnostics& diagnostics) {
+    const SourceCheck check = lookup(item.source, !IsAbsolutePath(written) && StaysInside(written));
+    const std::wstring where = L"[Files] entry " + Quote(item.key) + L": ";
+    if (check.kind == FileKind::Missing) {
+        diagnostics.Error(configPath, item.line, where + L"source file not found: " + item.source);
+        return false;
     }
-    case PathFinding::TrailingDot: {
-        std::wstring kept = f.segment;
-        while (!kept.empty() && (kept.back() == L'.' || kept.back() == L' ')) kept.pop_back();
-        return L"holds " + segment + L", which ends in a dot or blank that Windows drops (" + Quote(kept) + L")";
+    if (!check.Taken()) {
+        diagnostics.Error(configPath, item.line, where + item.source + L" " + check.problem);
+        return false;
     }
-    }
-    return {};
-}
-
-// The paths the setup writes to: [Files] destinations, [Shortcuts] link files, [INI] files.
-void CheckDestinations(const IniDocument& config, const ConfigLineIndex& lines,
-                       const std::wstring& configPath, Diagnostics& diagnostics) {
-    struct Destination {
-        std::wstring_view section, separator, what;
-        size_t fields;
-    };
-    constexpr Destination kDestinations[] = {
-        {kFiles, kFilesSeparator, L"destination", 4},
-        {L"Shortcuts", kEntrySeparator, L"link file", 8},
-        {L"INI", kEntrySeparator, L"INI file", 6},
-    };
-    for (const auto& d : kDestinations) {
-        for (const auto& key : config.Keys(d.section)) {
-            const auto fields = SplitEntry(config.ReadString(d.section, key), d.separator);
-            if (fields.size() != d.fields) continue;  // reported, or plainly no entry
-            for (const PathFinding& finding : CheckDestinationPath(fields[0]))
-                diagnostics.Warning(configPath, lines.KeyLine(d.section, key),
-                                    L"[" + std::wstring(d.section) + L"] entry " + Quote(key) + L": " +
-                                        std::wstring(d.what) + L" " + Quote(fields[0]) + L" " + FindingText(finding));
-        }
-    }
+    if (!check.warning.empty()) diagnostics.Warning(configPath, item.line, where + item.source + L" " + check.warning);
+    item.size = check.size;
+    return true;
 }
 
 void LoadFiles(Project& project, const ConfigLineIndex& lines, const SourceLookup& lookup,
@@ -237,20 +210,7 @@ void LoadFiles(Project& project, const ConfigLineIndex& lines, const SourceLooku
             continue;
         }
         item.source = ResolveSource(project.folder, source);
-        const SourceCheck check = lookup(item.source, !IsAbsolutePath(source) && StaysInside(source));
-        const std::wstring where = L"[Files] entry " + Quote(key) + L": ";
-        if (check.kind == FileKind::Missing) {
-            diagnostics.Error(project.configPath, item.line, where + L"source file not found: " + item.source);
-            continue;
-        }
-        if (!check.Taken()) {
-            diagnostics.Error(project.configPath, item.line, where + item.source + L" " + check.problem);
-            continue;
-        }
-        if (!check.warning.empty())
-            diagnostics.Warning(project.configPath, item.line, where + item.source + L" " + check.warning);
-        item.size = check.size;
-        project.files.push_back(std::move(item));
+        if (CheckSourceOf(item, source, lookup, project.configPath, diagnostics)) project.files.push_back(std::move(item));
     }
 }
 
