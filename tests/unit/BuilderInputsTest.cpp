@@ -134,7 +134,8 @@ TEST_F(Builder, WarnsAboutLinksOutOfTheProject) {
     const fs::path root = dir_.FsPath() / "proj";
     const fs::path outside = dir_.FsPath() / "outside";
     const std::string cfg = qz::NarrowPath(ConfigPath());
-    const std::string secret = (outside / "secret.txt").string();
+    const fs::path resolvedOutside = fs::weakly_canonical(outside);  // as the warning names it
+    const std::string secret = (resolvedOutside / "secret.txt").string();
     auto linkTo = [&](const char* relative, const fs::path& target) {
         fs::remove_all(root / relative);
         fs::create_symlink(target, root / relative);
@@ -150,7 +151,7 @@ TEST_F(Builder, WarnsAboutLinksOutOfTheProject) {
           secret + ", outside the project folder; it is packed all the same"}},
         {"folder link out", [&] { linkTo("data", outside); },
          {cfg + ":10: warning: [Files] entry \"x\": " + (root / "data/big.dat").string() + " leads by a symbolic link to " +
-          (outside / "big.dat").string() + ", outside the project folder; it is packed all the same"}},
+          (resolvedOutside / "big.dat").string() + ", outside the project folder; it is packed all the same"}},
         {"header file link out", [&] { linkTo("header/tools/unpack.exe", outside / "secret.txt"); },
          {(root / "header/tools/unpack.exe").string() + ": warning: this file leads by a symbolic link to " + secret +
           ", outside the project folder; it is packed all the same"}},
