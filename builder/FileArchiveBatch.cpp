@@ -16,18 +16,19 @@ namespace {
 
 FileArchiveBatchResult WriteOneByOne(OutFile& out, const std::vector<std::wstring>& sources,
                                      Compression compression,
-                                     const ByteProgress& progress) {
+                                     const ByteProgress& progress, uint64_t room) {
     FileArchiveBatchResult result;
     for (size_t i = 0; i < sources.size(); ++i) {
         if (sources[i].empty()) {
             result.sizes.emplace_back();
             continue;
         }
-        auto size = WriteFileArchive(out, sources[i], compression, &result.error, progress);
+        auto size = WriteFileArchive(out, sources[i], compression, &result.error, progress, room);
         if (!size) {
             result.failedIndex = i;
             return result;
         }
+        room -= *size;
         result.sizes.push_back(size);
     }
     return result;
@@ -40,9 +41,10 @@ FileArchiveBatchResult WriteOneByOne(OutFile& out, const std::vector<std::wstrin
 class ParallelBatch {
 public:
     ParallelBatch(const std::vector<std::wstring>& sources, Compression compression,
-                  const std::wstring& scratchStem,
+                  const std::wstring& scratchStem, uint64_t room,
                   unsigned threads)
-        : sources_(sources), compression_(compression), jobs_(sources.size()), lookahead_(threads * 2) {
+        : sources_(sources), compression_(compression), room_(room), jobs_(sources.size()),
+          lookahead_(threads * 2) {
         for (size_t i = 0; i < jobs_.size(); ++i) jobs_[i].scratch = scratchStem + std::to_wstring(i);
         for (unsigned t = 0; t < threads; ++t) workers_.emplace_back([this] { Work(); });
     }
@@ -69,12 +71,18 @@ public:
                 result.error = job.error;
                 return result;
             }
+            if (job.size && *job.size > room_ - appendedBytes_) {
+                result.failedIndex = i;
+                result.error = SetupTooLargeText();
+                return result;
+            }
             if (job.size && !AppendFileTo(out, job.scratch)) {
                 result.failedIndex = i;
                 result.error = L"cannot write the output file";
                 return result;
             }
             if (job.size) DeleteFileAt(job.scratch);
+            if (job.size) appendedBytes_ += *job.size;
             result.sizes.push_back(job.size);
             {
                 std::lock_guard lock(mutex_);
@@ -111,8 +119,9 @@ private:
                 if (!scratch.Create(jobs_[i].scratch)) {
                     error = L"cannot create " + jobs_[i].scratch;
                 } else {
+                    // Each alone must fit; the order they are appended in decides the rest.
                     size = WriteFileArchive(scratch, sources_[i], compression_, &error,
-                                            [this](uint64_t n) { packed_ += n; });
+                                            [this](uint64_t n) { packed_ += n; }, room_);
                     if (!scratch.Close() && size) {
                         size.reset();
                         error = L"cannot write " + jobs_[i].scratch;
@@ -146,6 +155,8 @@ private:
 
     const std::vector<std::wstring>& sources_;
     const Compression compression_;
+    const uint64_t room_;
+    uint64_t appendedBytes_ = 0;  // by the calling thread
     std::vector<Job> jobs_;
     const size_t lookahead_;
     std::mutex mutex_;
@@ -164,17 +175,17 @@ private:
 
 FileArchiveBatchResult WriteFileArchives(OutFile& out, const std::vector<std::wstring>& sources,
                                          Compression compression, const std::wstring& scratchStem,
-                                         const ByteProgress& progress) {
+                                         const ByteProgress& progress, uint64_t room) {
 #ifdef QZ_PARALLEL_ARCHIVES
     const size_t archives = static_cast<size_t>(
         std::count_if(sources.begin(), sources.end(), [](const auto& s) { return !s.empty(); }));
     const unsigned threads = std::min<unsigned>(std::thread::hardware_concurrency(), 8);
     if (threads > 1 && archives > 1)
-        return ParallelBatch(sources, compression, scratchStem, threads).AppendAll(out, progress);
+        return ParallelBatch(sources, compression, scratchStem, room, threads).AppendAll(out, progress);
 #else
     (void)scratchStem;
 #endif
-    return WriteOneByOne(out, sources, compression, progress);
+    return WriteOneByOne(out, sources, compression, progress, room);
 }
 
 }  // namespace qz::build

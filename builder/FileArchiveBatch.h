@@ -18,9 +18,11 @@ struct FileArchiveBatchResult {
 
 // Writes one file archive per source at the current position of `out`; an empty source
 // path has no archive. Archives compressed ahead of their turn wait in scratch files named
-// `scratchStem` + a number. `progress` is called on the calling thread only.
+// `scratchStem` + a number. `progress` is called on the calling thread only. The archives take
+// `room` bytes at most together: the first one that would end beyond fails, with
+// SetupTooLargeText(), as soon as that is known.
 FileArchiveBatchResult WriteFileArchives(OutFile& out, const std::vector<std::wstring>& sources,
                                          Compression compression, const std::wstring& scratchStem,
-                                         const ByteProgress& progress = {});
+                                         const ByteProgress& progress = {}, uint64_t room = UINT64_MAX);
 
 }  // namespace qz::build

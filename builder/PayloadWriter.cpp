@@ -6,6 +6,8 @@
 #include "core/payload/PayloadTrailer.h"
 #include "builder/BuildDate.h"
 #include "builder/FileArchiveBatch.h"
+#include "builder/SourceCheck.h"
+#include "builder/SourceReader.h"
 #include "builder/TempOutput.h"
 #include "core/text/TextCodec.h"
 
@@ -14,8 +16,6 @@ namespace {
 
 constexpr std::wstring_view kSetup = L"Setup";
 constexpr std::wstring_view kFiles = L"Files";
-constexpr size_t kCopyBlock = 1 << 20;
-constexpr uint64_t kMaxInt32 = 2147483647;
 
 uint64_t SumOf(const ArchiveSizes& sizes) {
     uint64_t sum = 0;
@@ -45,17 +45,27 @@ bool CopyWholeFile(const std::wstring& from, const std::wstring& to) {
 
 }  // namespace
 
-bool AppendFileTo(OutFile& out, const std::wstring& path) {
-    InFile in;
-    if (!in.Open(path)) return false;
-    std::vector<char> buffer(kCopyBlock);
-    for (uint64_t offset = 0;;) {
-        auto got = in.ReadAt(offset, buffer.data(), buffer.size());
-        if (!got) return false;
-        if (*got == 0) return true;
-        if (!out.Write(buffer.data(), *got)) return false;
-        offset += *got;
+std::wstring SetupTooLargeText() {
+    return L"the setup would grow beyond " + std::to_wstring(kMaxSetupSize) +
+           L" bytes (2 GiB), the most its format describes: the engine reads the sizes and offsets of its "
+           L"payload as signed 32-bit numbers";
+}
+
+std::optional<uint64_t> AppendFileTo(OutFile& out, const std::wstring& path, std::wstring* error) {
+    SourceReader reader;
+    bool ok = reader.Open(path);
+    uint64_t appended = 0;
+    while (ok) {
+        const std::optional<std::string_view> block = reader.Next();
+        if (!block) ok = false;
+        else if (block->empty()) return appended;
+        else if (!out.Write(block->data(), block->size())) {
+            if (error) *error = L"cannot write the output file";
+            return std::nullopt;
+        } else appended += block->size();
     }
+    if (error) *error = reader.Error();
+    return std::nullopt;
 }
 
 ArchiveEntry ArchiveEntry::FromFile(std::string name, std::wstring path) {
@@ -67,24 +77,24 @@ ArchiveEntry ArchiveEntry::FromBytes(std::string name, std::string data, DosDate
 }
 
 std::optional<uint64_t> WriteFileArchive(OutFile& out, const std::wstring& source, Compression compression,
-                                         std::wstring* error, const ByteProgress& progress) {
-    ZipWriter zip(out, compression);
+                                         std::wstring* error, const ByteProgress& progress, uint64_t room) {
+    ZipWriter zip(out, compression, room);
     if (zip.AddFile("0.dat", source, progress) && zip.Finish()) return zip.Size();
-    if (error) *error = zip.Error();
+    if (error) *error = zip.TooLarge() ? SetupTooLargeText() : zip.Error();
     return std::nullopt;
 }
 
 std::optional<uint64_t> WriteHeaderArchive(OutFile& out, const std::vector<ArchiveEntry>& entries,
                                            Compression compression, std::wstring* error,
-                                           const ByteProgress& progress) {
-    ZipWriter zip(out, compression);
+                                           const ByteProgress& progress, uint64_t room) {
+    ZipWriter zip(out, compression, room);
     bool ok = true;
     for (const auto& e : entries) {
         ok = e.path.empty() ? zip.AddBytes(e.name, e.data, e.time) : zip.AddFile(e.name, e.path, progress);
         if (!ok) break;
     }
     if (ok && zip.Finish()) return zip.Size();
-    if (error) *error = zip.Error();
+    if (error) *error = zip.TooLarge() ? SetupTooLargeText() : zip.Error();
     return std::nullopt;
 }
 
@@ -143,8 +153,10 @@ private:
         diagnostics_.Error(file, 0, std::move(text));
         return false;
     }
+    bool MeasureEngine();
     bool SignAddedPrograms();
     bool StartFile();
+    uint64_t RoomAfter(uint64_t offset) const;
     bool WriteArchives();
     std::optional<uint64_t> WriteHeader(uint64_t engineSize, bool reportProgress);
     bool RewriteWithPadding();
@@ -165,6 +177,16 @@ private:
     PayloadLayout layout_;
 };
 
+// The engine as measured before the build, and of a size the format can describe.
+bool SetupBuild::MeasureEngine() {
+    const FileStatus engine = StatusOfFile(options_.engine);
+    if (engine.kind == FileKind::Missing) return Fail(options_.engine, L"cannot read the engine");
+    if (engine.kind != FileKind::Regular) return Fail(options_.engine, L"the engine " + NotRegularText(engine.kind));
+    if (engine.size > kMaxSetupSize - kTrailerSize) return Fail(options_.engine, L"the engine: " + SetupTooLargeText());
+    engineBytes_ = engine.size;
+    return true;
+}
+
 // The copies are made beside the setup's temporary file, so that they go wherever a build's
 // files go, and are gone when the build ends.
 bool SetupBuild::SignAddedPrograms() {
@@ -176,10 +198,10 @@ bool SetupBuild::SignAddedPrograms() {
         if (!CopyWholeFile(item.source, copy)) return Fail(item.source, L"cannot copy " + name + L" to " + copy);
         std::wstring error;
         if (!options_.sign(copy, error)) return Fail(item.source, L"cannot sign " + name + L": " + error);
-        const std::optional<uint64_t> size = SizeOfFile(copy);
-        if (!size) return Fail(item.source, L"cannot read the signed copy " + copy);
+        const FileStatus signed_ = StatusOfFile(copy);
+        if (signed_.kind != FileKind::Regular) return Fail(item.source, L"cannot read the signed copy " + copy);
         item.source = copy;
-        item.size = *size;
+        item.size = signed_.size;
     }
     return true;
 }
@@ -187,18 +209,26 @@ bool SetupBuild::SignAddedPrograms() {
 bool SetupBuild::StartFile() {
     if (!output_.Create())
         return Fail(options_.output, L"cannot create " + output_.TempPath());
-    if (!AppendFileTo(output_.File(), options_.engine))
-        return Fail(options_.engine, L"cannot read the engine");
+    std::wstring error;
+    const std::optional<uint64_t> engine = AppendFileTo(output_.File(), options_.engine, &error);
+    if (!engine) return Fail(options_.engine, L"cannot read the engine: " + error);
+    if (*engine != engineBytes_) return Fail(options_.engine, L"the engine changed while the setup was built");
     return true;
+}
+
+// The room the format leaves after the engine and before the trailer.
+uint64_t SetupBuild::RoomAfter(uint64_t offset) const {
+    return offset < kMaxSetupSize - kTrailerSize ? kMaxSetupSize - kTrailerSize - offset : 0;
 }
 
 bool SetupBuild::WriteArchives() {
     std::vector<std::wstring> sources;
     for (const auto& item : project_.files) sources.push_back(item.empty ? std::wstring() : item.source);
     auto batch = WriteFileArchives(output_.File(), sources, options_.compression, output_.TempPath() + L".",
-                                   [this](uint64_t n) { Report(n); });
+                                   [this](uint64_t n) { Report(n); }, RoomAfter(engineBytes_));
     if (batch.failedIndex) {
-        diagnostics_.Error(project_.configPath, project_.files[*batch.failedIndex].line, batch.error);
+        const FileItem& item = project_.files[*batch.failedIndex];
+        diagnostics_.Error(project_.configPath, item.line, L"[Files] entry \"" + item.key + L"\": " + batch.error);
         return false;
     }
     layout_.archiveSizes = std::move(batch.sizes);
@@ -215,7 +245,8 @@ std::optional<uint64_t> SetupBuild::WriteHeader(uint64_t engineSize, bool report
     ByteProgress progress;
     if (reportProgress) progress = [this](uint64_t n) { Report(n); };
     std::wstring error;
-    auto size = WriteHeaderArchive(output_.File(), entries, options_.compression, &error, progress);
+    auto size = WriteHeaderArchive(output_.File(), entries, options_.compression, &error, progress,
+                                   RoomAfter(engineSize + SumOf(layout_.archiveSizes)));
     if (!size) Fail(options_.output, L"header archive: " + error);
     return size;
 }
@@ -257,15 +288,7 @@ std::optional<PayloadLayout> SetupBuild::Run() {
         Fail(options_.output, L"invalid build date \"" + buildDate_ + L"\": write YYYYMMDD");
         return std::nullopt;
     }
-    InFile engine;
-    auto engineSize = engine.Open(options_.engine) ? engine.Size() : std::nullopt;
-    if (!engineSize) {
-        Fail(options_.engine, L"cannot read the engine");
-        return std::nullopt;
-    }
-    engineBytes_ = *engineSize;
-    engine.Close();
-    if (!SignAddedPrograms()) return std::nullopt;
+    if (!MeasureEngine() || !SignAddedPrograms()) return std::nullopt;
     for (const auto& item : project_.files) total_ += item.size;
     for (const auto& item : project_.header) total_ += item.size;
 
@@ -278,16 +301,6 @@ std::optional<PayloadLayout> SetupBuild::Run() {
     if (engineBytes_ + archivesSize + layout_.headerSize < kMinTrailerOffset && !RewriteWithPadding())
         return std::nullopt;
     layout_.trailerOffset = layout_.engineSize + archivesSize + layout_.headerSize;
-
-    if (layout_.headerSize > kMaxInt32) {
-        Fail(options_.output, L"the header archive is larger than the trailer can describe (2 GiB)");
-        return std::nullopt;
-    }
-    uint64_t totalSize = 0;
-    for (const auto& item : project_.files) totalSize += item.size;
-    if (totalSize > kMaxInt32)
-        diagnostics_.Warning(project_.configPath, 0,
-                             L"the files add up to more than 2 GiB; the engine reads TotalSize as 0");
 
     if (!WriteTrailer(output_.File(), layout_.headerSize) || !output_.File().Truncate()) {
         Fail(options_.output, L"cannot write " + output_.TempPath());

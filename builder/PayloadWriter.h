@@ -27,16 +27,25 @@ struct ArchiveEntry {
     static ArchiveEntry FromBytes(std::string name, std::string data, DosDateTime time);
 };
 
+// The setup format holds its sizes and offsets as signed 32-bit numbers: EngineSize, each
+// archive's size, the offset the engine reads the next archive from, the header's size in the
+// trailer. A setup therefore ends with its trailer at this many bytes at most.
+inline constexpr uint64_t kMaxSetupSize = 2147483647;
+// What the builder says when a setup would be larger.
+std::wstring SetupTooLargeText();
+
 // The low-level pieces, each written at the current position of `out`. The archive writers
-// return the archive's size, or nullopt with `error` (when given) saying why.
+// return the archive's size, or nullopt with `error` (when given) saying why; an archive that
+// would grow beyond `room` bytes fails with SetupTooLargeText().
 std::optional<uint64_t> WriteFileArchive(OutFile& out, const std::wstring& source, Compression compression,
                                          std::wstring* error = nullptr,
-                                         const ByteProgress& progress = {});
+                                         const ByteProgress& progress = {}, uint64_t room = UINT64_MAX);
 std::optional<uint64_t> WriteHeaderArchive(OutFile& out, const std::vector<ArchiveEntry>& entries,
                                            Compression compression, std::wstring* error = nullptr,
-                                           const ByteProgress& progress = {});
-// Appends the whole file at `path` (the engine, for one).
-bool AppendFileTo(OutFile& out, const std::wstring& path);
+                                           const ByteProgress& progress = {}, uint64_t room = UINT64_MAX);
+// Appends the whole file at `path` (the engine, for one), as SourceReader reads it: the number of
+// bytes appended, or nullopt with `error` (when given) saying why.
+std::optional<uint64_t> AppendFileTo(OutFile& out, const std::wstring& path, std::wstring* error = nullptr);
 // "ZYX" and `headerSize` as ten digits; empty when the size does not fit in ten digits.
 std::string MakeTrailer(uint64_t headerSize);
 bool WriteTrailer(OutFile& out, uint64_t headerSize);

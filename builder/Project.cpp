@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "builder/ConfigLineIndex.h"
+#include "builder/DestinationCheck.h"
 #include "core/lists/EntryList.h"
 #include "core/lists/ExtensionEntry.h"
 #include "core/lists/RegistryEntry.h"
@@ -45,14 +46,24 @@ std::wstring ResolveSource(const std::wstring& folder, std::wstring source) {
     return IsAbsolutePath(source) ? source : JoinPath(folder, source);
 }
 
-void CollectHeaderFiles(const std::wstring& dir, const std::string& prefix,
-                        std::vector<HeaderItem>& out) {
+// `holders`: the folders that hold `dir`, resolved, the project folder first. A folder that a
+// link leads back to one of them would hold the header in itself without end.
+void CollectHeaderFiles(const std::wstring& dir, const std::string& prefix, std::vector<std::wstring>& holders,
+                        std::vector<HeaderItem>& out, Diagnostics& diagnostics) {
+    const std::optional<std::wstring> resolved = ResolvedPath(dir);
+    if (resolved && std::find(holders.begin(), holders.end(), *resolved) != holders.end()) {
+        diagnostics.Error(dir, 0, L"this folder leads by a symbolic link back to " + *resolved +
+                                      L", which holds it: the header would hold itself without end");
+        return;
+    }
+    if (resolved) holders.push_back(*resolved);
     for (const auto& e : ListDirectory(dir)) {
         std::wstring path = JoinPath(dir, e.name);
         std::string name = prefix + EncodeUtf8(e.name);
-        if (e.isDirectory) CollectHeaderFiles(path, name + "/", out);
+        if (e.isDirectory) CollectHeaderFiles(path, name + "/", holders, out, diagnostics);
         else out.push_back({name, path, 0});
     }
+    if (resolved) holders.pop_back();
 }
 
 bool IsLanguageFileName(std::wstring_view name) {
@@ -143,7 +154,25 @@ void CheckShadowedLines(const ConfigLineIndex& lines, const std::wstring& config
     }
 }
 
-void LoadFiles(Project& project, const ConfigLineIndex& lines, const SourceSize& sourceSize,
+// Looks at the source file of `item` as `written` by the author; true when it is taken.
+bool CheckSourceOf(FileItem& item, const std::wstring& written, const SourceLookup& lookup,
+                   const std::wstring& configPath, Diagnostics& diagnostics) {
+    const SourceCheck check = lookup(item.source, !IsAbsolutePath(written) && StaysInside(written));
+    const std::wstring where = L"[Files] entry " + Quote(item.key) + L": ";
+    if (check.kind == FileKind::Missing) {
+        diagnostics.Error(configPath, item.line, where + L"source file not found: " + item.source);
+        return false;
+    }
+    if (!check.Taken()) {
+        diagnostics.Error(configPath, item.line, where + item.source + L" " + check.problem);
+        return false;
+    }
+    if (!check.warning.empty()) diagnostics.Warning(configPath, item.line, where + item.source + L" " + check.warning);
+    item.size = check.size;
+    return true;
+}
+
+void LoadFiles(Project& project, const ConfigLineIndex& lines, const SourceLookup& lookup,
                Diagnostics& diagnostics) {
     for (const auto& key : project.config.Keys(kFiles)) {
         FileItem item;
@@ -181,20 +210,15 @@ void LoadFiles(Project& project, const ConfigLineIndex& lines, const SourceSize&
             continue;
         }
         item.source = ResolveSource(project.folder, source);
-        auto size = sourceSize(item.source);
-        if (!size) {
-            diagnostics.Error(project.configPath, item.line,
-                              L"[Files] entry " + Quote(key) + L": source file not found: " + item.source);
-            continue;
-        }
-        item.size = *size;
-        project.files.push_back(std::move(item));
+        if (CheckSourceOf(item, source, lookup, project.configPath, diagnostics)) project.files.push_back(std::move(item));
     }
 }
 
-void LoadHeader(Project& project, Diagnostics& diagnostics) {
+void LoadHeader(Project& project, const SourceChecker& checker, Diagnostics& diagnostics) {
     const std::wstring dir = JoinPath(project.folder, kHeaderFolderName);
-    if (DirectoryExists(dir)) CollectHeaderFiles(dir, "", project.header);
+    std::vector<std::wstring> holders;
+    if (auto folder = ResolvedPath(project.folder)) holders.push_back(*folder);
+    if (DirectoryExists(dir)) CollectHeaderFiles(dir, "", holders, project.header, diagnostics);
     std::sort(project.header.begin(), project.header.end(),
               [](const HeaderItem& a, const HeaderItem& b) { return a.name < b.name; });
 
@@ -211,9 +235,15 @@ void LoadHeader(Project& project, Diagnostics& diagnostics) {
         wizard |= topLevel && SameText(name, L"qzwizard.bmp");
         banner |= topLevel && SameText(name, L"qzheader.bmp");
         language |= topLevel && IsLanguageFileName(name);
-        auto size = SizeOfFile(item.path);
-        if (!size) diagnostics.Error(item.path, 0, L"cannot read this file");
-        else item.size = *size;
+        const SourceCheck check = checker.Check(item.path, true);
+        if (check.kind == FileKind::Missing) {
+            diagnostics.Error(item.path, 0, L"cannot read this file");
+        } else if (!check.Taken()) {
+            diagnostics.Error(item.path, 0, L"this file " + check.problem);
+        } else {
+            item.size = check.size;
+            if (!check.warning.empty()) diagnostics.Warning(item.path, 0, L"this file " + check.warning);
+        }
     }
     if (!wizard)
         diagnostics.Error(JoinPath(dir, L"qzwizard.bmp"), 0, L"missing: the welcome and finish picture is required");
@@ -226,19 +256,14 @@ void LoadHeader(Project& project, Diagnostics& diagnostics) {
 
 }  // namespace
 
-std::optional<uint64_t> SizeOfFile(const std::wstring& path) {
-    InFile f;
-    if (!f.Open(path)) return std::nullopt;
-    return f.Size();
-}
-
-void ReadProjectConfig(Project& project, std::string_view bytes, const SourceSize& sourceSize,
+void ReadProjectConfig(Project& project, std::string_view bytes, const SourceLookup& lookup,
                        Diagnostics& diagnostics) {
     const std::wstring text = DecodeText(bytes, TextEncoding::Utf8).text;
     project.config = IniDocument::Parse(text, TextEncoding::Utf8);
     const ConfigLineIndex lines(text);
-    LoadFiles(project, lines, sourceSize, diagnostics);
+    LoadFiles(project, lines, lookup, diagnostics);
     CheckListSections(project.config, lines, project.configPath, diagnostics);
+    CheckDestinations(project.config, lines, project.configPath, diagnostics);
     CheckRegistryEntries(project.config, lines, project.configPath, diagnostics);
     CheckExtensionEntries(project.config, lines, project.configPath, diagnostics);
     CheckShadowedLines(lines, project.configPath, diagnostics);
@@ -252,17 +277,21 @@ std::optional<Project> LoadProject(const std::wstring& folder, Diagnostics& diag
         diagnostics.Error(folder, 0, L"no such project folder");
         return std::nullopt;
     }
-    auto bytes = FileExists(project.configPath) ? ReadWholeFile(project.configPath) : std::nullopt;
+    const SourceChecker checker(folder);
+    const FileKind configKind = StatusOfFile(project.configPath).kind;
+    auto bytes = configKind == FileKind::Regular ? ReadWholeFile(project.configPath) : std::nullopt;
     auto time = FileModificationTime(project.configPath);
-    if (!bytes || !time) {
+    if (configKind != FileKind::Regular && configKind != FileKind::Missing) {
+        diagnostics.Error(project.configPath, 0, L"this file " + NotRegularText(configKind));
+    } else if (!bytes || !time) {
         diagnostics.Error(project.configPath, 0, L"missing: every project needs its configuration");
     } else {
         project.configTime = *time;
-        ReadProjectConfig(project, *bytes, [](const std::wstring& path) {
-            return FileExists(path) ? SizeOfFile(path) : std::nullopt;
+        ReadProjectConfig(project, *bytes, [&](const std::wstring& path, bool writtenInside) {
+            return checker.Check(path, writtenInside);
         }, diagnostics);
     }
-    LoadHeader(project, diagnostics);
+    LoadHeader(project, checker, diagnostics);
     if (diagnostics.HasErrors()) return std::nullopt;
     return project;
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "builder/Diagnostics.h"
+#include "builder/SourceCheck.h"
 #include "core/ini/IniDocument.h"
 
 namespace qz::build {
@@ -52,15 +53,16 @@ struct Project {
     std::vector<HeaderItem> header;    // sorted by name
 };
 
-// The size of a file to ship, or nullopt when it cannot be read.
-std::optional<uint64_t> SizeOfFile(const std::wstring& path);
-using SourceSize = std::function<std::optional<uint64_t>(const std::wstring& path)>;
+// What lies at a source path (SourceChecker::Check on disk); `writtenInside`: the author's
+// relative path stays inside the project folder.
+using SourceLookup = std::function<SourceCheck(const std::wstring& path, bool writtenInside)>;
 
 // Reads the configuration text `bytes` of the project in `project.folder` (UTF-8, with or
 // without byte-order mark) into `project`: the document, the [Files] entries with each source
-// resolved against the folder and measured by `sourceSize`, and the checks of the list sections
-// and of repeated names. Errors and warnings go to `diagnostics`, tied to `project.configPath`.
-void ReadProjectConfig(Project& project, std::string_view bytes, const SourceSize& sourceSize,
+// resolved against the folder and looked at by `lookup`, and the checks of the list sections,
+// the destinations and repeated names. Errors and warnings go to `diagnostics`, tied to
+// `project.configPath`.
+void ReadProjectConfig(Project& project, std::string_view bytes, const SourceLookup& lookup,
                        Diagnostics& diagnostics);
 
 // Reads and checks a project. Errors make it unusable (nullopt); warnings point at entries

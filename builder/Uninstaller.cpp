@@ -16,8 +16,8 @@ bool AddUninstaller(Project& project, const std::wstring& uninstaller, Diagnosti
     if (!project.config.ReadBool(L"Setup", L"Uninstall", false)) return false;
     for (const FileItem& item : project.files)
         if (!item.empty && SameTextAscii(Trim(item.destination), kUninstallerDestination)) return false;
-    const std::optional<uint64_t> size = FileExists(uninstaller) ? SizeOfFile(uninstaller) : std::nullopt;
-    if (!size) {
+    const FileStatus status = StatusOfFile(uninstaller);
+    if (status.kind != FileKind::Regular) {
         diagnostics.Error(project.configPath, 0,
                           L"[Setup] Uninstall=1 needs the uninstaller, which is missing: " + uninstaller +
                               L" (ship your own as " + std::wstring(kUninstallerDestination) + L" in [Files])");
@@ -31,7 +31,7 @@ bool AddUninstaller(Project& project, const std::wstring& uninstaller, Diagnosti
     item.overwrite = L"1";
     item.uninstall = L"-1";
     item.source = uninstaller;
-    item.size = *size;
+    item.size = status.size;
     item.signWithSetup = true;
     project.files.push_back(std::move(item));
     return true;

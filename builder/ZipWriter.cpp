@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "builder/SourceReader.h"
 #include "core/text/TextCodec.h"
 #include "platform/Clock.h"
 
@@ -72,7 +73,8 @@ std::wstring NameForMessage(std::string_view utf8Name) { return DecodeUtf8(utf8N
 
 }  // namespace
 
-ZipWriter::ZipWriter(OutFile& out, Compression compression) : out_(out), compression_(compression) {
+ZipWriter::ZipWriter(OutFile& out, Compression compression, uint64_t maxSize)
+    : out_(out), compression_(compression), maxSize_(maxSize) {
     const LevelRange levels = LevelsOf(compression_.encoder);
     compression_.level = std::clamp(compression_.level, levels.lowest, levels.highest);
     auto pos = out_.Position();
@@ -87,32 +89,31 @@ bool ZipWriter::Fail(std::wstring message) {
 }
 
 bool ZipWriter::Put(const void* data, size_t size) {
+    if (size > maxSize_ - written_) {
+        tooLarge_ = true;
+        return Fail(L"the archive grows beyond " + std::to_wstring(maxSize_) + L" bytes");
+    }
     if (!out_.Write(data, size)) return Fail(L"cannot write the output file");
     written_ += size;
     return true;
 }
 
 bool ZipWriter::AddFile(std::string_view utf8Name, const std::wstring& path, const ByteProgress& progress) {
-    InFile in;
-    if (!in.Open(path)) return Fail(L"cannot open " + path);
-    auto modified = FileModificationTime(path);
-    if (!modified) return Fail(L"cannot read the modification time of " + path);
-
-    std::vector<char> buffer(kReadBlock);
-    uint64_t offset = 0;
+    if (failed_) return false;
+    SourceReader reader;
+    if (!reader.Open(path)) return Fail(reader.Error());
     bool readFailed = false;
     Source source = [&]() -> std::optional<std::string_view> {
-        auto got = in.ReadAt(offset, buffer.data(), buffer.size());
-        if (!got) {
+        auto block = reader.Next();
+        if (!block) {
             readFailed = true;
             return std::nullopt;
         }
-        offset += *got;
-        if (progress && *got) progress(*got);
-        return std::string_view(buffer.data(), *got);
+        if (progress && !block->empty()) progress(block->size());
+        return block;
     };
-    bool ok = AddEntry(utf8Name, FileEntryTime(*modified), source);
-    if (readFailed) error_ = L"cannot read " + path;
+    bool ok = AddEntry(utf8Name, FileEntryTime(reader.ModifiedSeconds()), source);
+    if (readFailed) error_ = reader.Error();
     return ok;
 }
 

@@ -28,12 +28,15 @@ public:
     // The archive starts at the current position of `out`; its internal offsets count from
     // there, so an archive written in the middle of a larger file is complete on its own.
     // zlib streams each entry; the other encoders hold an entry's data in memory as a whole.
-    ZipWriter(OutFile& out, Compression compression = kDefaultCompression);
+    // Writing stops, with TooLarge(), as soon as the archive would grow beyond `maxSize`.
+    ZipWriter(OutFile& out, Compression compression = kDefaultCompression,
+              uint64_t maxSize = UINT64_MAX);
     ZipWriter(const ZipWriter&) = delete;
     ZipWriter& operator=(const ZipWriter&) = delete;
 
     // Streams the file at `path` into an entry dated with its modification time; the file is
-    // never held in memory as a whole.
+    // never held in memory as a whole. Fails for a file that is no regular file or changes
+    // while it is read (SourceReader).
     bool AddFile(std::string_view utf8Name, const std::wstring& path, const ByteProgress& progress = {});
     bool AddBytes(std::string_view utf8Name, std::string_view data, DosDateTime time);
     // Writes the central directory and the end record; the archive is complete afterwards.
@@ -43,6 +46,8 @@ public:
     uint64_t Size() const { return written_; }
     // What went wrong, after a call returned false.
     const std::wstring& Error() const { return error_; }
+    // The call failed because the archive would have grown beyond its maximum size.
+    bool TooLarge() const { return tooLarge_; }
 
 private:
     struct CentralRecord {
@@ -65,10 +70,12 @@ private:
 
     OutFile& out_;
     Compression compression_;
+    const uint64_t maxSize_;
     uint64_t base_ = 0;
     uint64_t written_ = 0;
     bool finished_ = false;
     bool failed_ = false;
+    bool tooLarge_ = false;
     std::vector<CentralRecord> entries_;
     std::wstring error_;
 };

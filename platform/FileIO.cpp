@@ -9,6 +9,9 @@
 #ifdef _WIN32
 #include <windows.h>
 
+#include "platform/SystemLibrary.h"
+#include "platform/UniqueHandle.h"
+
 #else
 #include <dirent.h>
 #include <fcntl.h>
@@ -16,6 +19,7 @@
 #include <unistd.h>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #endif
 
 namespace qz {
@@ -109,6 +113,33 @@ std::optional<size_t> InFile::ReadAt(uint64_t offset, void* buffer, size_t size)
         total += got;
     }
     return total;
+}
+
+namespace {
+
+constexpr int64_t kTicksPerSecond = 10000000;
+constexpr int64_t kSecondsFrom1601To1970 = 11644473600LL;
+
+uint64_t TicksOf(const FILETIME& t) {
+    return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+}
+
+}  // namespace
+
+// Size and time only: the volume serial number that identifies the file costs Wine a query of
+// the volume for every file, and through one handle the file is the same anyway.
+std::optional<FileStamp> InFile::Stamp() const {
+    const HANDLE h = static_cast<HANDLE>(handle_);
+    LARGE_INTEGER size;
+    FILETIME written;
+    if (!h || GetFileType(h) != FILE_TYPE_DISK || !GetFileSizeEx(h, &size) || !GetFileTime(h, nullptr, nullptr, &written))
+        return std::nullopt;
+    const uint64_t ticks = TicksOf(written);
+    FileStamp stamp;
+    stamp.size = static_cast<uint64_t>(size.QuadPart);
+    stamp.modifiedSeconds = static_cast<int64_t>(ticks / kTicksPerSecond) - kSecondsFrom1601To1970;
+    stamp.modifiedFraction = static_cast<int64_t>(ticks % kTicksPerSecond);
+    return stamp;
 }
 
 OutFile::OutFile(OutFile&& other) noexcept
@@ -224,10 +255,40 @@ std::vector<DirEntry> ListDirectory(const std::wstring& path) {
 std::optional<int64_t> FileModificationTime(const std::wstring& path) {
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
-    ULARGE_INTEGER t;
-    t.LowPart = data.ftLastWriteTime.dwLowDateTime;
-    t.HighPart = data.ftLastWriteTime.dwHighDateTime;
-    return static_cast<int64_t>(t.QuadPart / 10000000ULL) - 11644473600LL;
+    return static_cast<int64_t>(TicksOf(data.ftLastWriteTime) / kTicksPerSecond) - kSecondsFrom1601To1970;
+}
+
+FileStatus StatusOfFile(const std::wstring& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return {};
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return {FileKind::Directory, 0};
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) return {FileKind::Device, 0};
+    return {FileKind::Regular, (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow};
+}
+
+std::optional<std::wstring> ResolvedPath(const std::wstring& path) {
+    // Vista and later; looked up so that the programs still start on older Windows.
+    using GetFinalPathFn = DWORD(WINAPI*)(HANDLE, LPWSTR, DWORD, DWORD);
+    const auto getFinalPath = ProcAddress<GetFinalPathFn>(Kernel32(), "GetFinalPathNameByHandleW");
+    if (!getFinalPath) return std::nullopt;
+    // No access asked for: enough to name the file, and folders open with backup semantics.
+    UniqueHandle h(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (h.get() == INVALID_HANDLE_VALUE) return std::nullopt;
+    std::wstring out(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = getFinalPath(h.get(), out.data(), static_cast<DWORD>(out.size()), 0);
+        if (n == 0) return std::nullopt;
+        if (n < out.size()) {
+            out.resize(n);
+            break;
+        }
+        out.resize(n);
+    }
+    // The answer names the file in the "\\?\" namespace.
+    if (out.starts_with(L"\\\\?\\UNC\\")) return L"\\" + out.substr(7);
+    if (out.starts_with(L"\\\\?\\")) return out.substr(4);
+    return out;
 }
 
 int64_t DriveFreeSpace(wchar_t driveLetter) {
@@ -258,7 +319,7 @@ InFile& InFile::operator=(InFile&& other) noexcept {
 
 bool InFile::Open(const std::wstring& path) {
     Close();
-    fd_ = ::open(NarrowPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    fd_ = ::open(NarrowPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd_ < 0) return false;
     struct stat st;
     if (fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
@@ -307,6 +368,19 @@ std::optional<size_t> InFile::ReadAt(uint64_t offset, void* buffer, size_t size)
         total += static_cast<size_t>(got);
     }
     return total;
+}
+
+std::optional<FileStamp> InFile::Stamp() const {
+    struct stat st;
+    if (fd_ < 0 || fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    FileStamp stamp;
+    stamp.device = static_cast<uint64_t>(st.st_dev);
+    stamp.file = static_cast<uint64_t>(st.st_ino);
+    stamp.size = static_cast<uint64_t>(st.st_size);
+    stamp.modifiedSeconds = static_cast<int64_t>(st.st_mtim.tv_sec);
+    stamp.modifiedFraction = static_cast<int64_t>(st.st_mtim.tv_nsec);
+    stamp.changedNanoseconds = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return stamp;
 }
 
 OutFile::OutFile(OutFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)), failed_(other.failed_) {}
@@ -414,6 +488,22 @@ std::optional<int64_t> FileModificationTime(const std::wstring& path) {
     struct stat st;
     if (::stat(NarrowPath(path).c_str(), &st) != 0) return std::nullopt;
     return static_cast<int64_t>(st.st_mtime);
+}
+
+FileStatus StatusOfFile(const std::wstring& path) {
+    struct stat st;
+    if (::stat(NarrowPath(path).c_str(), &st) != 0) return {};
+    if (S_ISREG(st.st_mode)) return {FileKind::Regular, static_cast<uint64_t>(st.st_size)};
+    if (S_ISDIR(st.st_mode)) return {FileKind::Directory, 0};
+    if (S_ISFIFO(st.st_mode)) return {FileKind::Fifo, 0};
+    if (S_ISSOCK(st.st_mode)) return {FileKind::Socket, 0};
+    return {FileKind::Device, 0};
+}
+
+std::optional<std::wstring> ResolvedPath(const std::wstring& path) {
+    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(NarrowPath(path).c_str(), nullptr), &std::free);
+    if (!resolved) return std::nullopt;
+    return WidenPath(resolved.get());
 }
 
 #endif

@@ -24,7 +24,21 @@ std::wstring JoinPath(std::wstring_view a, std::wstring_view b);
 std::wstring ExtractFileDir(std::wstring_view path);
 std::wstring ExtractFileName(std::wstring_view path);
 
-// Read-only file with positioned reads.
+// Which file an open handle reads, and how it stood when asked: stamps taken before and after
+// reading it are equal when nothing wrote to it meanwhile (as finely as the file system's
+// clock tells).
+struct FileStamp {
+    uint64_t device = 0;  // POSIX: device and inode; 0 on Windows (one handle reads one file)
+    uint64_t file = 0;
+    uint64_t size = 0;
+    int64_t modifiedSeconds = 0;     // since 1970, UTC, as FileModificationTime gives it
+    int64_t modifiedFraction = 0;    // within that second: nanoseconds, on Windows 100-ns units
+    int64_t changedNanoseconds = 0;  // POSIX: the status change time; 0 on Windows
+    bool operator==(const FileStamp&) const = default;
+};
+
+// Read-only file with positioned reads. On POSIX it opens without waiting, so that a FIFO where
+// a file was expected does not block (Stamp() then refuses it).
 class InFile final : public ByteSource {
 public:
     InFile() = default;
@@ -46,6 +60,9 @@ public:
     std::optional<uint64_t> Size() const override;
     // Short at the end of the file.
     std::optional<size_t> ReadAt(uint64_t offset, void* buffer, size_t size) const override;
+    // The open file's identity and state; nullopt when it cannot be queried or is no regular
+    // file (a FIFO, a device, a folder).
+    std::optional<FileStamp> Stamp() const;
 
 private:
 #ifdef _WIN32
@@ -111,6 +128,21 @@ bool WriteWholeFile(const std::wstring& path, std::string_view data);
 
 // Modification time as seconds since 1970 (UTC), or nullopt.
 std::optional<int64_t> FileModificationTime(const std::wstring& path);
+
+// What a path names, looked at without opening it: opening a FIFO waits for a writer, and
+// opening a device can act on it. Symbolic links are followed. On Windows this is what the
+// file's attributes say; a name that Windows opens as a device ("C:\x\NUL.txt") is the
+// caller's to see (IsReservedDeviceName).
+enum class FileKind { Missing, Regular, Directory, Fifo, Device, Socket };
+struct FileStatus {
+    FileKind kind = FileKind::Missing;
+    uint64_t size = 0;  // of a regular file
+};
+FileStatus StatusOfFile(const std::wstring& path);
+
+// The absolute path with every symbolic link (on Windows also junctions) resolved; nullopt
+// when the path does not exist or cannot be resolved.
+std::optional<std::wstring> ResolvedPath(const std::wstring& path);
 
 #ifdef _WIN32
 // The bytes free to the calling user (quotas count) on the drive `driveLetter`; 0 when the

@@ -4,7 +4,7 @@
 #include <cwchar>
 
 #include "core/text/TextCodec.h"
-#include "core/text/TextRules.h"
+#include "core/text/WindowsPath.h"
 #include "core/zip/EntryDecoder.h"
 #include "core/zip/ZipFormat.h"
 
@@ -37,20 +37,6 @@ std::wstring DecodeName(std::string_view raw, uint16_t flags) {
         out.push_back(b < 0x80 ? static_cast<wchar_t>(b) : static_cast<wchar_t>(kCp437High[b - 0x80]));
     }
     return out;
-}
-
-bool IsReservedDeviceName(std::wstring_view component) {
-    // "NUL", "nul.txt" and "COM1.log" all name devices on Windows.
-    std::wstring base = UpperCase(component.substr(0, component.find(L'.')));
-    while (!base.empty() && base.back() == L' ') base.pop_back();
-    static constexpr std::wstring_view kNames[] = {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$",
-                                                   L"CONOUT$", L"CLOCK$"};
-    for (auto n : kNames)
-        if (base == n) return true;
-    if (base.size() == 4 && (base.starts_with(L"COM") || base.starts_with(L"LPT")) &&
-        ((base[3] >= L'1' && base[3] <= L'9') || base[3] == 0xB9 || base[3] == 0xB2 || base[3] == 0xB3))
-        return true;
-    return false;
 }
 
 }  // namespace

@@ -103,9 +103,9 @@ void FuzzProjectConfig(std::string_view input) {
     project.folder = L"/qz-fuzz-project";
     project.configPath = qz::JoinPath(project.folder, qz::build::kConfigName);
     qz::build::Diagnostics diagnostics;
-    qz::build::ReadProjectConfig(project, input, [](const std::wstring& path) -> std::optional<uint64_t> {
-        if (path.find(L"missing") != std::wstring::npos) return std::nullopt;
-        return path.size();
+    qz::build::ReadProjectConfig(project, input, [](const std::wstring& path, bool) {
+        if (path.find(L"missing") != std::wstring::npos) return qz::build::SourceCheck{};
+        return qz::build::SourceCheck{qz::FileKind::Regular, path.size(), {}, {}};
     }, diagnostics);
 
     const std::wstring text = qz::DecodeText(input, qz::TextEncoding::Utf8).text;
