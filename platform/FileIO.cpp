@@ -213,6 +213,22 @@ std::optional<int64_t> FileModificationTime(const std::wstring& path) {
     return static_cast<int64_t>(t.QuadPart / 10000000ULL) - 11644473600LL;
 }
 
+bool FileInUse(const std::wstring& path) {
+    // Opening for writing changes nothing; only a holder that denies it makes this fail so.
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        CloseHandle(file);
+        return false;
+    }
+    const DWORD error = GetLastError();
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
+bool ReplaceFileAtRestart(const std::wstring& from, const std::wstring& to) {
+    return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_DELAY_UNTIL_REBOOT) != 0;
+}
+
 int64_t DriveFreeSpace(wchar_t driveLetter) {
     const wchar_t root[] = {driveLetter, L':', L'\\', L'\0'};
     ULARGE_INTEGER freeToCaller;

@@ -106,6 +106,16 @@ bool WriteWholeFile(const std::wstring& path, std::string_view data);
 std::optional<int64_t> FileModificationTime(const std::wstring& path);
 
 #ifdef _WIN32
+// Whether a program holds the file open so that it cannot be replaced now: opening it for writing
+// fails with a sharing violation (a file opened without write sharing, a running program, a
+// loaded library). A file that is missing, read-only or refused for lack of rights is not in use.
+bool FileInUse(const std::wstring& path);
+
+// Marks `from` to be renamed over `to` when Windows restarts, before programs start (the session
+// manager's pending renames; Wine's "wineboot -r" performs them). Needs the right to write that
+// list, which administrators have; false when the rename could not be marked.
+[[nodiscard]] bool ReplaceFileAtRestart(const std::wstring& from, const std::wstring& to);
+
 // The bytes free to the calling user (quotas count) on the drive `driveLetter`; 0 when the
 // drive cannot be queried (no such drive, not ready).
 int64_t DriveFreeSpace(wchar_t driveLetter);
