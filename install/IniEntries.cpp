@@ -41,7 +41,9 @@ std::optional<IniEdit> EditFile(const std::wstring& path, bool existed, const st
     // A read-only file is refused, as the system's own INI writing refuses it.
     if (existed && (GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_READONLY)) return std::nullopt;
     const std::wstring partial = path + L".qztmp";
-    const std::string bytes = EncodeText(SetIniValueInText(file.text, section, key, value), file.encoding);
+    const std::optional<std::wstring> edited = SetIniValueInText(file.text, section, key, value);
+    if (!edited) return std::nullopt;
+    const std::string bytes = EncodeText(*edited, file.encoding);
     if (WriteWholeFile(partial, bytes) && ReplaceFileWith(partial, path)) return edit;
     DeleteFileAt(partial);
     return std::nullopt;

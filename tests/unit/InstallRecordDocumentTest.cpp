@@ -57,7 +57,7 @@ TEST(InstallRecordDocument, ListSectionsHoldEachValueOnce) {
 
 TEST(InstallRecordDocument, NewRecordIsUtf8WithByteOrderMarkInWriteOrder) {
     InstallRecordDocument record;
-    record.Document.WriteString(L"Messages", L"0", L"Remove \u00C9t\u00E9?\r\nReally?");
+    record.Document.WriteString(L"Messages", L"0", L"Remove \u00C9t\u00E9?%nReally?");
     record.Add(L"Files", L"C:\\App\\a.txt");
     record.Document.WriteString(L"messages", L"0", L"Replaced");
     record.Add(L"Fonts", L"C:\\f.ttf");
@@ -68,9 +68,9 @@ TEST(InstallRecordDocument, NewRecordIsUtf8WithByteOrderMarkInWriteOrder) {
               "[Files]\r\n0=C:\\App\\a.txt\r\n1=C:\\App\\Uninstall.ini\r\n\r\n"
               "[Fonts]\r\n0=C:\\f.ttf\r\n\r\n");
 
-    // A line break in a value is written as it is: the value goes on on a line of its own.
-    record.Document.WriteString(L"Messages", L"1", L"Line one\r\nline two");
-    EXPECT_NE(record.Document.ToBytes().find("1=Line one\r\nline two\r\n"), std::string::npos);
+    // A line break in a value would go on on a line of its own: it is not written.
+    EXPECT_FALSE(record.Document.WriteString(L"Messages", L"1", L"Line one\r\nline two"));
+    EXPECT_EQ(record.Document.ToBytes().find("Line one"), std::string::npos);
 }
 
 TEST(InstallRecordDocument, ContinuedRecordKeepsItsEncodingAndNumbersOn) {
