@@ -214,8 +214,9 @@ std::optional<int64_t> FileModificationTime(const std::wstring& path) {
 }
 
 bool FileInUse(const std::wstring& path) {
-    // Opening for writing changes nothing; only a holder that denies it makes this fail so.
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    // Opening changes nothing; only a holder that does not share writing or deleting, or a
+    // running program's image, makes this fail with a sharing violation.
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
         CloseHandle(file);

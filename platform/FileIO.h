@@ -106,9 +106,10 @@ bool WriteWholeFile(const std::wstring& path, std::string_view data);
 std::optional<int64_t> FileModificationTime(const std::wstring& path);
 
 #ifdef _WIN32
-// Whether a program holds the file open so that it cannot be replaced now: opening it for writing
-// fails with a sharing violation (a file opened without write sharing, a running program, a
-// loaded library). A file that is missing, read-only or refused for lack of rights is not in use.
+// Whether a program holds the file open so that it cannot be replaced now: opening it to write or
+// delete fails with a sharing violation (a file opened without write or delete sharing, a running
+// program, a loaded library). A file that is missing, read-only or refused for lack of rights is
+// not in use.
 bool FileInUse(const std::wstring& path);
 
 // Marks `from` to be renamed over `to` when Windows restarts, before programs start (the session

@@ -223,14 +223,16 @@ TEST_F(InstallFilesTest, DestinationInUseIsReplacedWhenWindowsRestarts) {
         bool silent;
         const wchar_t* file;
         int mode;
-        bool inUse, scheduled;
+        DWORD holderSharing;  // how a program holds it open; 0: not in use
+        bool scheduled;
     };
     const Case cases[] = {
-        {"silent, a library", true, L"server.dll", 1, true, true},
-        {"silent, any file", true, L"notes.txt", 1, true, true},
-        {"interactive, a newer library", false, L"control.ocx", 2, true, true},
-        {"interactive, any other file", false, L"notes.txt", 1, true, false},
-        {"a newer library not in use", false, L"server.dll", 2, false, false},
+        {"silent, a library", true, L"server.dll", 1, FILE_SHARE_READ, true},
+        {"silent, any file", true, L"notes.txt", 1, FILE_SHARE_READ, true},
+        {"silent, a file shared for writing, not for deleting", true, L"app.log", 1, FILE_SHARE_READ | FILE_SHARE_WRITE, true},
+        {"interactive, a newer library", false, L"control.ocx", 2, FILE_SHARE_READ, true},
+        {"interactive, any other file", false, L"notes.txt", 1, FILE_SHARE_READ, false},
+        {"a newer library not in use", false, L"server.dll", 2, 0, false},
     };
     const wchar_t kSessionKey[] = L"SYSTEM\\CurrentControlSet\\Control\\Session Manager";
     const fixtures::ScopedRegistryValue pending(HKEY_LOCAL_MACHINE, kSessionKey, KEY_WOW64_64KEY,
@@ -256,24 +258,25 @@ TEST_F(InstallFilesTest, DestinationInUseIsReplacedWhenWindowsRestarts) {
                   qztest::MakeZip({{"0.dat", "new library"}})}},
                 std::wstring(L"0=DLL/ActiveX*?<InstallDir>\\") + c.file + L"*?Yes\r\n");
         {
-            // Held open with read sharing only, as a running program holds its libraries.
-            fixtures::UniqueHandle holder(c.inUse ? CreateFileW(destination.c_str(), GENERIC_READ, FILE_SHARE_READ,
-                                                                nullptr, OPEN_EXISTING, 0, nullptr)
-                                                  : nullptr);
+            // Held open as a running program holds its libraries (read sharing only) or its log.
+            fixtures::UniqueHandle holder(c.holderSharing ? CreateFileW(destination.c_str(), GENERIC_READ, c.holderSharing,
+                                                                        nullptr, OPEN_EXISTING, 0, nullptr)
+                                                          : nullptr);
             ASSERT_TRUE(InstallFiles());
         }
         EXPECT_FALSE(FileExists(destination + L".loaded")) << "a file found at the destination was loaded";
         EXPECT_EQ(run.RestartNeeded, c.scheduled);
-        EXPECT_EQ(prompts_.messages.size(), c.inUse && !c.scheduled ? 1u : 0u);
-        EXPECT_EQ(run.ErrorsOccurred, c.inUse && !c.scheduled);
+        const bool inUse = c.holderSharing != 0;
+        EXPECT_EQ(prompts_.messages.size(), inUse && !c.scheduled ? 1u : 0u);
+        EXPECT_EQ(run.ErrorsOccurred, inUse && !c.scheduled);
         RegistryKey session;
         ASSERT_TRUE(session.Open(HKEY_LOCAL_MACHINE, kSessionKey, KEY_READ | KEY_WOW64_64KEY));
         const std::optional<RegistryValue> marks = session.ReadValue(L"PendingFileRenameOperations");
         if (!c.scheduled) {
-            EXPECT_EQ(ReadWholeFile(destination), c.inUse ? installed : "new library");
+            EXPECT_EQ(ReadWholeFile(destination), inUse ? installed : "new library");
             EXPECT_FALSE(marks);
             // Installed now, the library is the setup's own and is registered; passed over, it is not.
-            EXPECT_EQ(run.SetupConfig.ReadString(L"Others", L"0").empty(), c.inUse);
+            EXPECT_EQ(run.SetupConfig.ReadString(L"Others", L"0").empty(), inUse);
             continue;
         }
         // Until Windows restarts the old file stays and the new one waits beside it, recorded for
