@@ -40,24 +40,33 @@ bool ApplyOperation(RegistryKey& key, const std::wstring& name, Operation operat
 
     std::wstring value = text;
     DWORD type = REG_SZ;
-    std::wstring change = L"D" + name;
+    // Recorded as "D" + name (created), or "U" (text added) or "W" (written over) + name + "*?" +
+    // the text added or the value written over.
+    wchar_t change = L'D';
+    std::wstring changeText;
     // APPEND and PREPEND to a missing value create it, as OVERWRITE does.
     if (stored) {
         const std::optional<std::wstring> old = StringText(*stored);
         if (!old) return false;
         type = stored->type;  // an expandable value stays expandable
-        if (operation == Operation::Append) {
-            value = *old + L";" + text;
-            change = L"U" + name + L"*?" + text;
-        } else if (operation == Operation::Prepend) {
-            value = text + L";" + *old;
-            change = L"U" + name + L"*?" + text;
+        if (operation == Operation::Append || operation == Operation::Prepend) {
+            value = operation == Operation::Append ? *old + L";" + text : text + L";" + *old;
+            change = L'U';
+            changeText = text;
         } else {
-            change = L"W" + name + L"*?" + *old;
+            change = L'W';
+            changeText = *old;
         }
     }
+    // A change that the record could not hold is not made: the uninstaller must undo it.
+    std::optional<std::wstring> recorded;
+    if (record) {
+        const std::wstring changed = change + name;
+        recorded = change == L'D' ? RecordableEntry({changed}) : RecordableEntry({changed, changeText});
+        if (!recorded) return false;
+    }
     if (!key.WriteString(name, value, type)) return false;
-    if (record) AddToInstallRecord(L"Environment", change);
+    if (recorded) AddToInstallRecord(L"Environment", *recorded);
     return true;
 }
 

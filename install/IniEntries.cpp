@@ -8,6 +8,7 @@
 
 #include "config/Language.h"
 #include "config/Variables.h"
+#include "core/ini/IniLines.h"
 #include "core/ini/IniTextEdit.h"
 #include "core/lists/EntryList.h"
 #include "core/text/TextCodec.h"
@@ -41,10 +42,19 @@ std::optional<IniEdit> EditFile(const std::wstring& path, bool existed, const st
     if (!overwrite && edit.earlierLine) return IniEdit{};
     // A read-only file is refused, as the system's own INI writing refuses it.
     if (existed && (GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_READONLY)) return std::nullopt;
+    const std::optional<std::wstring> edited = SetIniValueInText(file.text, section, key, value);
+    if (!edited) return std::nullopt;
     // Written beside the file and renamed over it: a failure leaves the file as it was.
-    if (ReplaceFileContents(path, EncodeText(SetIniValueInText(file.text, section, key, value), file.encoding)))
-        return edit;
+    if (ReplaceFileContents(path, EncodeText(*edited, file.encoding))) return edit;
     return std::nullopt;
+}
+
+void ReportFailure(const std::wstring& path, const std::wstring& key) {
+    RunState& run = Run();
+    run.Log.AddLogLine(L"Error editing INI file: " + path);
+    if (!run.SilentMode)
+        Prompts().ShowMessage(FormattedLanguageText(L"Messages", 19, path + L"<#>" + key), L"Setup", MB_OK | MB_ICONERROR);
+    run.ErrorsOccurred = true;
 }
 
 }  // namespace
@@ -61,23 +71,31 @@ void WriteIniEntry(std::wstring_view entry) {
 
     RunState& run = Run();
     const bool existed = FileExists(path);
+    // Checked before the file is touched: the file's lines, and what the uninstaller reads back
+    // (a new file is removed whole).
+    std::optional<std::wstring> recorded;
+    if (run.UninstallEnabled && record)
+        recorded = existed ? RecordableEntry({path, section, key}) : RecordableEntry({path});
+    const bool fits = FitsIniLines(section, key, value);
+    if (!fits) run.Log.AddLogLine(L"Passed over, its section, key or value would not stay in its line: " + path);
+    if (!fits || (run.UninstallEnabled && record && !recorded)) {
+        ReportFailure(path, key);
+        ProcessMessages();
+        return;
+    }
+
     const std::optional<IniEdit> edit = EditFile(path, existed, section, key, value, overwrite);
     if (!edit) {
-        run.Log.AddLogLine(L"Error editing INI file: " + path);
-        if (!run.SilentMode)
-            Prompts().ShowMessage(FormattedLanguageText(L"Messages", 19, path + L"<#>" + key), L"Setup",
-                                  MB_OK | MB_ICONERROR);
-        run.ErrorsOccurred = true;
+        ReportFailure(path, key);
     } else if (!edit->written) {
         return;
-    } else if (run.UninstallEnabled && record) {
-        const std::wstring recorded = path + L"*?" + section + L"*?" + key;
+    } else if (recorded) {
         if (!existed)
-            AddToInstallRecord(L"Files", path);
+            AddToInstallRecord(L"Files", *recorded);
         else if (edit->earlierLine)
-            AddOverwrittenToInstallRecord(L"INIValues", recorded, *edit->earlierLine);
+            AddOverwrittenToInstallRecord(L"INIValues", *recorded, *edit->earlierLine);
         else
-            AddToInstallRecord(L"INIValues", recorded);
+            AddToInstallRecord(L"INIValues", *recorded);
     }
     ProcessMessages();
 }

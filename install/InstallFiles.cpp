@@ -19,7 +19,6 @@
 #include "platform/Dialogs.h"
 #include "platform/FileIO.h"
 #include "platform/FreshFiles.h"
-#include "platform/SystemLibrary.h"
 #include "run/InstallProgress.h"
 #include "run/MessagePump.h"
 #include "run/RunEnd.h"
@@ -52,10 +51,6 @@ public:
             last_ = now;
             ProcessMessages();
         }
-    }
-    void Now() {
-        last_ = GetTickCount64();
-        ProcessMessages();
     }
 
 private:
@@ -140,6 +135,7 @@ private:
     CopyResult Unpack(const Entry& entry, PartialFile& target, bool keepCopy);
     std::optional<EntryEnd> MoveIntoPlace(const Entry& entry, const std::wstring& staged, int mode,
                                           bool deleteFirst);
+    bool ReplacedAtRestart(const Entry& entry, const std::wstring& staged);
     void ShowPosition(const Entry& entry, uint64_t copied);
 
     PayloadReader payload_;
@@ -263,16 +259,10 @@ std::optional<EntryEnd> FilePhase::MoveIntoPlace(const Entry& entry, const std::
         DeleteFileAt(destination);
     }
 
-    // Still there, so most likely in use: a library is asked to let go of its registration.
-    if (FileExists(destination) && IsLibrary(destination)) {
-        UnregisterServerLibrary(destination);
-        Sleep(300);
-        pump_.Now();
-    }
-
     for (;;) {
         if (ReplaceFileWith(staged, destination)) return std::nullopt;
         pump_.IfDue();
+        if (ReplacedAtRestart(entry, staged)) return std::nullopt;
         run.Log.AddLogLine(L"Error file: " + destination);
         switch (AskAbortRetryIgnore(FormattedLanguageText(L"Messages", 14, destination))) {
             case IDABORT:
@@ -285,6 +275,23 @@ std::optional<EntryEnd> FilePhase::MoveIntoPlace(const Entry& entry, const std::
                 return PassOver(entry);
         }
     }
+}
+
+// A destination that a program holds open, in a silent run or a library's, is replaced when
+// Windows restarts: the new file stays beside it until then. Nothing of the file that is there
+// runs now, its registrations included, since that file is not the setup's own. False when the
+// destination is not in use or the replacement cannot be marked (no rights).
+bool FilePhase::ReplacedAtRestart(const Entry& entry, const std::wstring& staged) {
+    RunState& run = Run();
+    const std::wstring& destination = entry.destination;
+    if (!(run.SilentMode || IsLibrary(destination)) || !FileInUse(destination)) return false;
+    if (!ReplaceFileAtRestart(staged, destination)) return false;
+    run.Log.AddLogLine(L"File in use, replaced when Windows restarts: " + destination);
+    run.RestartNeeded = true;
+    CancelOtherEntriesFor(destination);
+    // Should the product be removed before the restart, the new file goes with it.
+    if (run.UninstallEnabled && entry.fields.uninstall) AddToInstallRecord(L"Files", staged);
+    return true;
 }
 
 EntryEnd FilePhase::Install(int index) {
@@ -367,15 +374,6 @@ EntryEnd FilePhase::Install(int index) {
 }
 
 }  // namespace
-
-void UnregisterServerLibrary(const std::wstring& path) {
-    if (!FileExists(path)) return;
-    // The product's own library, by its full path: the one thing this engine loads from
-    // outside the system folder, because unregistering it is the point.
-    const ModuleHandle library(LoadLibraryW(path.c_str()));
-    using UnregisterFn = HRESULT(STDAPICALLTYPE*)();
-    if (auto unregister = ProcAddress<UnregisterFn>(library.Get(), "DllUnregisterServer")) unregister();
-}
 
 void CancelOtherEntriesFor(const std::wstring& path) {
     IniDocument& config = Run().SetupConfig;

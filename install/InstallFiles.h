@@ -10,11 +10,11 @@ namespace qz {
 
 // Installs the entries "0" to [Setup] TotalFiles - 1 from Run().ArchiveOffset on. False when an
 // entry without exactly four fields ends the whole installation procedure (silently). A fatal
-// failure or a confirmed Cancel ends the process through AbortInstallation.
+// failure or a confirmed Cancel ends the process through AbortInstallation. A file found at a
+// destination is never loaded or run: one that a program holds open is replaced when Windows
+// restarts (in a silent run, and a library's in every run; Run().RestartNeeded is set), else the
+// failed move is put to the user.
 bool InstallFiles();
-
-// Calls DllUnregisterServer of a library that is about to be replaced; every failure is ignored.
-void UnregisterServerLibrary(const std::wstring& path);
 
 // For a file that is not installed: blanks every "Others" entry of the configuration whose
 // expanded text names the path (upper case compared), so that it is not registered either.

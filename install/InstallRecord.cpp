@@ -5,9 +5,11 @@
 #include "run/RunState.h"
 #include "config/Language.h"
 #include "config/Variables.h"
+#include "core/ini/IniLines.h"
 #include "platform/FileIO.h"
 #include "platform/FreshFiles.h"
 #include "platform/IniFile.h"
+#include "run/InstallRecordDocument.h"
 #include "run/MessagePump.h"
 
 namespace qz {
@@ -24,6 +26,21 @@ std::wstring InstalledRecordPath() { return InstallDir() + L"\\" + std::wstring(
 
 const wchar_t* Flag(bool on) { return on ? L"1" : L"0"; }
 
+void NotRecorded(std::wstring_view section, std::wstring_view value) {
+    RunState& run = Run();
+    run.Log.AddLogLine(L"Not recorded for the uninstaller, the entry would span lines: " + std::wstring(section) + L": " +
+                       std::wstring(value));
+    run.ErrorsOccurred = true;
+}
+
+// A header text as the uninstaller and the updater read it: their line break is "%n", so that
+// a "<#>" of the language file still breaks the line in their boxes but not in the record.
+std::wstring WithRecordLineBreaks(std::wstring_view text) { return OnOneLine(text, L"%n"); }
+
+void WriteHeaderValue(IniDocument& record, std::wstring_view section, std::wstring_view key, std::wstring_view value) {
+    if (!record.WriteString(section, key, value)) NotRecorded(section, std::wstring(key) + L"=" + std::wstring(value));
+}
+
 // The installed record of the copy being updated, copied into SetupTempDir; false when there
 // is none to continue or the copy fails.
 bool CopyRecordToContinue() {
@@ -38,9 +55,7 @@ void WriteGeneralSection(IniDocument& record) {
     RunState& run = Run();
     const IniDocument& config = run.SetupConfig;
     auto setup = [&](const wchar_t* key) { return config.ReadString(L"Setup", key); };
-    auto write = [&](const wchar_t* key, const std::wstring& value) {
-        record.WriteString(L"General", key, value);
-    };
+    auto write = [&](const wchar_t* key, const std::wstring& value) { WriteHeaderValue(record, L"General", key, value); };
 
     write(L"AppName", setup(L"AppName"));
     write(L"AppVersion", setup(L"AppVersion"));
@@ -78,18 +93,34 @@ void OpenInstallRecord() {
 void WriteRecordHeader() {
     IniDocument& record = Run().InstallRecord.Document;
     for (int k = 0; k < kMessageTexts; ++k)
-        record.WriteString(L"Messages", std::to_wstring(k), ExpandVariables(LanguageText(L"Uninstall", k, L"")));
+        WriteHeaderValue(record, L"Messages", std::to_wstring(k),
+                         WithRecordLineBreaks(ExpandVariables(LanguageText(L"Uninstall", k, L""))));
     for (int k = 0; k < kUpdaterTexts; ++k)
-        record.WriteString(L"Updater", std::to_wstring(k), ExpandVariables(LanguageText(L"Updater", k, L"")));
+        WriteHeaderValue(record, L"Updater", std::to_wstring(k),
+                         WithRecordLineBreaks(ExpandVariables(LanguageText(L"Updater", k, L""))));
     WriteGeneralSection(record);
 }
 
-void AddToInstallRecord(std::wstring_view section, std::wstring_view value) {
-    Run().InstallRecord.Add(section, value);
+bool AddToInstallRecord(std::wstring_view section, std::wstring_view value) {
+    if (Run().InstallRecord.Add(section, value)) return true;
+    NotRecorded(section, value);
+    return false;
 }
 
-void AddOverwrittenToInstallRecord(std::wstring_view section, std::wstring_view value, std::wstring_view earlier) {
-    Run().InstallRecord.AddOverwritten(section, value, earlier);
+bool AddOverwrittenToInstallRecord(std::wstring_view section, std::wstring_view value, std::wstring_view earlier) {
+    if (Run().InstallRecord.AddOverwritten(section, value, earlier)) return true;
+    NotRecorded(section, value);
+    return false;
+}
+
+std::optional<std::wstring> RecordableEntry(std::initializer_list<std::wstring_view> fields) {
+    std::optional<std::wstring> entry = RecordEntryOf(fields);
+    if (!entry) {
+        std::wstring text;
+        for (const std::wstring_view field : fields) text += (text.empty() ? L"" : L" ") + std::wstring(field);
+        Run().Log.AddLogLine(L"Passed over, the uninstaller could not read its record entry back: " + text);
+    }
+    return entry;
 }
 
 void SaveInstallRecord() {

@@ -1,6 +1,8 @@
 // The install record "Uninstall.ini" that the uninstaller reads: built in Run().InstallRecord
 // during the installation, saved in SetupTempDir and copied into the installation folder.
 #pragma once
+#include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,12 +18,20 @@ void OpenInstallRecord();
 // Sections "Messages", "Updater" and "General", replacing earlier values of a continued record.
 void WriteRecordHeader();
 
-// One entry for the uninstaller; the caller has checked UninstallEnabled where it must.
-void AddToInstallRecord(std::wstring_view section, std::wstring_view value);
+// One entry for the uninstaller; the caller has checked UninstallEnabled where it must. An entry
+// that does not fit on one line is not written: false, with a log line and ErrorsOccurred set
+// (actions whose entries can hold a line break check them first, with RecordableEntry).
+bool AddToInstallRecord(std::wstring_view section, std::wstring_view value);
 
 // One entry of "RegistryValues" or "INIValues" for a value written over earlier data, with that
 // data in the section's companion (run/InstallRecordDocument.h), for the uninstaller to put back.
-void AddOverwrittenToInstallRecord(std::wstring_view section, std::wstring_view value, std::wstring_view earlier);
+// Both or neither, refused as AddToInstallRecord refuses.
+bool AddOverwrittenToInstallRecord(std::wstring_view section, std::wstring_view value, std::wstring_view earlier);
+
+// The record entry of `fields` (RecordEntryOf); nullopt, with a log line, when the uninstaller
+// could not read it back. The caller then passes over its action before doing any of it and
+// reports that as the action's failure.
+std::optional<std::wstring> RecordableEntry(std::initializer_list<std::wstring_view> fields);
 
 // Saves the record in SetupTempDir and releases it; with UninstallEnabled, copies it into the
 // installation folder. A failure of the copy is ignored.

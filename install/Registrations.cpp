@@ -142,7 +142,10 @@ void SetWallpaper(const std::wstring& path) {
     RegistryKey desktop;
     const REGSAM access = KEY_ALL_ACCESS | (run.Setup64Bit ? KEY_WOW64_64KEY : KEY_WOW64_32KEY);
     if (desktop.Open(HKEY_CURRENT_USER, L"Control Panel\\Desktop", access)) {
-        Record(L"Wallpaper", desktop.ReadString(L"Wallpaper").value_or(L""), true);
+        const std::wstring earlier = desktop.ReadString(L"Wallpaper").value_or(L"");
+        // The earlier wallpaper is the uninstaller's to put back: kept when the record cannot hold it.
+        if (run.UninstallEnabled && !RecordableEntry({earlier})) return;
+        Record(L"Wallpaper", earlier, true);
         desktop.WriteString(L"Wallpaper", path);
         desktop.WriteString(L"TileWallpaper", L"0");
         desktop.Close();

@@ -99,13 +99,25 @@ void WriteRegistryEntry(std::wstring_view text) {
     const bool record = run.UninstallEnabled && IsYesField(entry->uninstall);
     const std::wstring letter = RegistryViewLetter(entry->view);
 
-    // Recorded before the key is created, while it can still be told which levels are new.
-    bool keyCreated = false;
-    if (record && KeyMissing(root, path, access)) {
-        keyCreated = true;
+    // Recorded before the key is created, while it can still be told which levels are new. A key
+    // or name that the record could not hold is refused before anything is written, so that the
+    // uninstaller takes back all that was done (the data is never recorded as text).
+    const bool keyCreated = record && KeyMissing(root, path, access);
+    if (record && !RecordableEntry({letter + keyText})) {
+        ReportFailure(L"Error creating registry key: ", 17, keyText);
+        return;
+    }
+    std::optional<std::wstring> recorded;
+    if (record && !keyCreated) {
+        recorded = RecordableEntry({letter + keyText, name});
+        if (!recorded) {
+            ReportFailure(L"Error writing registry value: ", 18, keyText + L": " + name);
+            return;
+        }
+    }
+    if (keyCreated)
         for (const std::wstring& level : MissingLevels(root, path, access))
             AddToInstallRecord(L"RegistryKeys", letter + std::wstring(RegistryRootName(location->root)) + L"\\" + level);
-    }
 
     RegistryKey key;
     if (!key.Create(root, path, access)) {
@@ -124,12 +136,11 @@ void WriteRegistryEntry(std::wstring_view text) {
     if (outcome == WriteOutcome::UnknownType) {
         // Nothing was written, so nothing is recorded that the uninstaller would delete.
         run.Log.AddLogLine(L"Registry value not written, unknown type " + entry->type + L": " + keyText + L": " + name);
-    } else if (record && !keyCreated) {
-        const std::wstring recorded = letter + keyText + L"*?" + name;
+    } else if (recorded) {
         if (earlier)
-            AddOverwrittenToInstallRecord(L"RegistryValues", recorded, EarlierRegistryDataText({earlier->type, earlier->data}));
+            AddOverwrittenToInstallRecord(L"RegistryValues", *recorded, EarlierRegistryDataText({earlier->type, earlier->data}));
         else
-            AddToInstallRecord(L"RegistryValues", recorded);
+            AddToInstallRecord(L"RegistryValues", *recorded);
     }
     ProcessMessages();
 }

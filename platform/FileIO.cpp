@@ -291,6 +291,23 @@ std::optional<std::wstring> ResolvedPath(const std::wstring& path) {
     return out;
 }
 
+bool FileInUse(const std::wstring& path) {
+    // Opening changes nothing; only a holder that does not share writing or deleting, or a
+    // running program's image, makes this fail with a sharing violation.
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        CloseHandle(file);
+        return false;
+    }
+    const DWORD error = GetLastError();
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
+bool ReplaceFileAtRestart(const std::wstring& from, const std::wstring& to) {
+    return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_DELAY_UNTIL_REBOOT) != 0;
+}
+
 int64_t DriveFreeSpace(wchar_t driveLetter) {
     const wchar_t root[] = {driveLetter, L':', L'\\', L'\0'};
     ULARGE_INTEGER freeToCaller;

@@ -145,6 +145,17 @@ FileStatus StatusOfFile(const std::wstring& path);
 std::optional<std::wstring> ResolvedPath(const std::wstring& path);
 
 #ifdef _WIN32
+// Whether a program holds the file open so that it cannot be replaced now: opening it to write or
+// delete fails with a sharing violation (a file opened without write or delete sharing, a running
+// program, a loaded library). A file that is missing, read-only or refused for lack of rights is
+// not in use.
+bool FileInUse(const std::wstring& path);
+
+// Marks `from` to be renamed over `to` when Windows restarts, before programs start (the session
+// manager's pending renames; Wine's "wineboot -r" performs them). Needs the right to write that
+// list, which administrators have; false when the rename could not be marked.
+[[nodiscard]] bool ReplaceFileAtRestart(const std::wstring& from, const std::wstring& to);
+
 // The bytes free to the calling user (quotas count) on the drive `driveLetter`; 0 when the
 // drive cannot be queried (no such drive, not ready).
 int64_t DriveFreeSpace(wchar_t driveLetter);

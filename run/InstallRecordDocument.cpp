@@ -1,5 +1,6 @@
 #include "run/InstallRecordDocument.h"
 
+#include "core/ini/IniLines.h"
 #include "core/lists/EntryList.h"
 #include "core/text/TextRules.h"
 
@@ -57,6 +58,17 @@ std::optional<EarlierRegistryData> ParseEarlierRegistryData(std::wstring_view te
     return earlier;
 }
 
+std::optional<std::wstring> RecordEntryOf(std::initializer_list<std::wstring_view> fields) {
+    std::wstring entry;
+    bool first = true;
+    for (const std::wstring_view field : fields) {
+        if (!FitsOnOneLine(field) || field.find(kEntrySeparator) != std::wstring_view::npos) return std::nullopt;
+        if (!std::exchange(first, false)) entry += kEntrySeparator;
+        entry += field;
+    }
+    return entry;
+}
+
 InstallRecordDocument InstallRecordDocument::Continue(IniDocument earlier) {
     InstallRecordDocument record;
     record.Document = std::move(earlier);
@@ -65,28 +77,29 @@ InstallRecordDocument InstallRecordDocument::Continue(IniDocument earlier) {
     return record;
 }
 
-void InstallRecordDocument::Add(std::wstring_view section, std::wstring_view value) {
+bool InstallRecordDocument::Add(std::wstring_view section, std::wstring_view value) {
+    if (!FitsOnOneLine(value)) return false;
     if (auto index = NumberedIndex(section)) {
         Document.WriteString(section, std::to_wstring(Counters[*index]++), value);
-        return;
+        return true;
     }
     const auto keys = Document.Keys(section);
     for (const auto& key : keys)
-        if (SameTextAscii(Document.ReadString(section, key), value)) return;
+        if (SameTextAscii(Document.ReadString(section, key), value)) return true;
     Document.WriteString(section, std::to_wstring(keys.size()), value);
+    return true;
 }
 
-void InstallRecordDocument::AddOverwritten(std::wstring_view section, std::wstring_view value,
+bool InstallRecordDocument::AddOverwritten(std::wstring_view section, std::wstring_view value,
                                            std::wstring_view earlier) {
     const std::optional<size_t> index = NumberedIndex(section);
     const std::optional<std::wstring_view> earlierSection = EarlierSectionOf(section);
-    if (!index || !earlierSection) {
-        Add(section, value);
-        return;
-    }
+    if (!index || !earlierSection) return Add(section, value);
+    if (!FitsOnOneLine(earlier)) return false;
     const std::wstring key = std::to_wstring(Counters[*index]);
-    Add(section, value);
+    if (!Add(section, value)) return false;
     Document.WriteString(*earlierSection, key, earlier);
+    return true;
 }
 
 }  // namespace qz

@@ -3,6 +3,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,12 @@ std::wstring EarlierRegistryDataText(const EarlierRegistryData& earlier);
 // Nullopt for a text not of that form.
 std::optional<EarlierRegistryData> ParseEarlierRegistryData(std::wstring_view text);
 
+// The record entry of `fields` joined by "*?", as the uninstaller splits it again; nullopt when it
+// would not read back as these fields: a field that does not fit on one line, or holds "*?" (an
+// [Environments] name "PATH*?x" would be read back as "PATH"). An action that needs such an entry
+// is passed over before it is done, so that the uninstaller can take back whatever was done.
+std::optional<std::wstring> RecordEntryOf(std::initializer_list<std::wstring_view> fields);
+
 // The next key of each numbered section, in the order of kNumberedRecordSections.
 using RecordCounters = std::array<int32_t, kNumberedRecordSections.size()>;
 
@@ -48,12 +55,14 @@ struct InstallRecordDocument {
 
     // Numbered section: the value under the next number, duplicates allowed. Any other section:
     // the value under the section's key count, unless a key already holds it (ASCII letters
-    // compared without regard to case).
-    void Add(std::wstring_view section, std::wstring_view value);
+    // compared without regard to case). False, and nothing added, for a value that does not fit
+    // on one line (FitsOnOneLine): it would add lines, or whole sections, to the record.
+    bool Add(std::wstring_view section, std::wstring_view value);
 
     // A value written over earlier data: `value` added to the numbered `section`
-    // ("RegistryValues" or "INIValues") and `earlier` under the same key in its companion.
-    void AddOverwritten(std::wstring_view section, std::wstring_view value, std::wstring_view earlier);
+    // ("RegistryValues" or "INIValues") and `earlier` under the same key in its companion. Both
+    // or neither: false, and nothing added, when either does not fit on one line.
+    bool AddOverwritten(std::wstring_view section, std::wstring_view value, std::wstring_view earlier);
 };
 
 

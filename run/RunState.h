@@ -76,6 +76,7 @@ struct RunState {
     // The installation.
     bool ErrorsOccurred = false;   // an action passed over a failure
     bool AbortRequested = false;   // the user confirmed Cancel on the installing page
+    bool RestartNeeded = false;    // a file goes into place when Windows restarts
     InstallRecordDocument InstallRecord;  // the uninstaller's record, with its RecordCounters
 
     // "<name>?value" per evaluated [Variables] entry, in evaluation order.

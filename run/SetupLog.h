@@ -10,7 +10,9 @@ inline constexpr std::wstring_view kSetupLogName = L"QZSETUPLOG.TXT";
 
 class SetupLog {
 public:
-    void AddLogLine(std::wstring_view line) { lines_.emplace_back(line); }
+    // A line break in `line` is kept as "<#>": one call, one line of the log, whatever the texts
+    // in it hold (a name with a line break cannot forge lines of its own).
+    void AddLogLine(std::wstring_view line);
     const std::vector<std::wstring>& Lines() const { return lines_; }
     // Writes the lines in the ANSI code page, each ended by CR LF, in place of whatever stands at
     // `path` (a file, a link: never what a link points to). False when it could not be written.

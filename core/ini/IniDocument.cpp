@@ -147,7 +147,8 @@ std::vector<std::wstring> IniDocument::Sections() const {
     return names;
 }
 
-void IniDocument::WriteString(std::wstring_view section, std::wstring_view key, std::wstring_view value) {
+bool IniDocument::WriteString(std::wstring_view section, std::wstring_view key, std::wstring_view value) {
+    if (!ReadsBackAsIniLines(section, key, value)) return false;
     Section* s = FindSection(section);
     if (!s) {
         sections_.push_back({std::wstring(section), {}});
@@ -156,10 +157,11 @@ void IniDocument::WriteString(std::wstring_view section, std::wstring_view key, 
     for (auto& [k, v] : s->keys) {
         if (SameText(k, key)) {
             v = value;
-            return;
+            return true;
         }
     }
     s->keys.emplace_back(std::wstring(key), std::wstring(value));
+    return true;
 }
 
 void IniDocument::WriteInteger(std::wstring_view section, std::wstring_view key, int64_t value) {

@@ -37,8 +37,10 @@ public:
     std::vector<std::wstring> Keys(std::wstring_view section) const;
     std::vector<std::wstring> Sections() const;
 
-    // Replaces an existing value in place, else appends the key (and the section).
-    void WriteString(std::wstring_view section, std::wstring_view key, std::wstring_view value);
+    // Replaces an existing value in place, else appends the key (and the section). False, and
+    // nothing written, for a section, key or value that would not stay in its line when the
+    // document is saved and read again (ReadsBackAsIniLines).
+    bool WriteString(std::wstring_view section, std::wstring_view key, std::wstring_view value);
     void WriteInteger(std::wstring_view section, std::wstring_view key, int64_t value);
     bool DeleteKey(std::wstring_view section, std::wstring_view key);
 

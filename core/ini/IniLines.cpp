@@ -26,4 +26,44 @@ void ForEachIniLine(std::wstring_view text, const std::function<void(const IniLi
     }
 }
 
+bool FitsOnOneLine(std::wstring_view text) {
+    constexpr std::wstring_view kLineEnds(L"\r\n\0", 3);
+    return text.find_first_of(kLineEnds) == std::wstring_view::npos;
+}
+
+std::wstring OnOneLine(std::wstring_view text, std::wstring_view lineBreak) {
+    std::wstring line;
+    line.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == L'\r' || text[i] == L'\n') {
+            line += lineBreak;
+            if (text[i] == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n') ++i;
+        } else if (text[i] != L'\0') {
+            line += text[i];
+        }
+    }
+    return line;
+}
+
+bool ReadsBackAsIniLines(std::wstring_view section, std::wstring_view key, std::wstring_view value) {
+    constexpr std::wstring_view kLineEnds = L"\r\n";
+    for (const std::wstring_view text : {section, key, value})
+        if (text.find_first_of(kLineEnds) != std::wstring_view::npos) return false;
+    // Read back by the reader's own rules, so that writer and reader can never disagree.
+    const std::wstring lines = L"[" + std::wstring(section) + L"]\n" + std::wstring(key) + L"=" + std::wstring(value);
+    int read = 0;
+    bool same = true;
+    ForEachIniLine(lines, [&](const IniLine& line) {
+        const bool isSection = read++ == 0;
+        same = same && line.kind == (isSection ? IniLine::Kind::Section : IniLine::Kind::Key) &&
+               line.name == Trim(isSection ? section : key) && (isSection || line.value == Trim(value));
+    });
+    return read == 2 && same;
+}
+
+bool FitsIniLines(std::wstring_view section, std::wstring_view key, std::wstring_view value) {
+    return FitsOnOneLine(section) && FitsOnOneLine(key) && FitsOnOneLine(value) &&
+           ReadsBackAsIniLines(section, key, value);
+}
+
 }  // namespace qz

@@ -106,8 +106,9 @@ std::wstring SetKeyLine(std::wstring_view text, std::wstring_view section, std::
 
 }  // namespace
 
-std::wstring SetIniValueInText(std::wstring_view text, std::wstring_view section, std::wstring_view key,
-                               std::wstring_view value) {
+std::optional<std::wstring> SetIniValueInText(std::wstring_view text, std::wstring_view section, std::wstring_view key,
+                                              std::wstring_view value) {
+    if (!FitsIniLines(section, key, value)) return std::nullopt;
     return SetKeyLine(text, section, key,
                       [&](std::wstring_view name) { return std::wstring(name) + L"=" + std::wstring(value); });
 }
@@ -120,7 +121,7 @@ std::optional<std::wstring> IniKeyLineInText(std::wstring_view text, std::wstrin
 
 std::optional<std::wstring> RestoreIniKeyLineInText(std::wstring_view text, std::wstring_view section,
                                                     std::wstring_view key, std::wstring_view line) {
-    if (line.find_first_of(L"\r\n") != std::wstring_view::npos) return std::nullopt;
+    if (!FitsOnOneLine(section) || !FitsOnOneLine(line)) return std::nullopt;
     int keys = 0;
     bool sameKey = false;
     ForEachIniLine(line, [&](const IniLine& parsed) {

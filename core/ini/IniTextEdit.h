@@ -11,8 +11,10 @@ namespace qz {
 // `text` with `key` of `section` set to `value`, in the section's first occurrence (the one the
 // document reads): the key's line replaced in place (its name as written), else a new line after
 // the section's last key, else the section added at the end. New lines end as the text's lines do (CR LF when it has none).
-std::wstring SetIniValueInText(std::wstring_view text, std::wstring_view section, std::wstring_view key,
-                               std::wstring_view value);
+// Nullopt when the section, key or value would not stay in their lines (FitsIniLines): a line
+// break in them would add lines and sections to the user's file that no uninstaller takes back.
+[[nodiscard]] std::optional<std::wstring> SetIniValueInText(std::wstring_view text, std::wstring_view section,
+                                                            std::wstring_view key, std::wstring_view value);
 
 // `text` without the line of `key` in the first occurrence of `section`; every other line as it
 // was. The text unchanged when the key is not there.

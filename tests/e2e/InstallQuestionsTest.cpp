@@ -1,7 +1,8 @@
 // The installation's questions and error boxes in an interactive run (SilentMode off), through
 // the fixture "installfiles", which runs a setup's installation without the wizard: the
-// overwrite question with its to-All answers, a destination in use with Retry and Ignore, the
-// failures that end the installation, and what each of them logs.
+// overwrite question with its to-All answers, a destination in use with Retry and Ignore, a
+// library in use replaced when Windows restarts, the failures that end the installation, and what
+// each of them logs.
 #include <gtest/gtest.h>
 
 #include "InstallSetups.h"
@@ -122,15 +123,30 @@ TEST_F(InstallQuestions, DestinationInUseRetryThenIgnore) {
     EXPECT_EQ(names, (Strings{"Uninstall.ini", "after.txt", "locked.txt"}));  // no new copy left beside it
 }
 
-TEST_F(InstallQuestions, LibraryInUseIsUnregisteredBeforeTheMove) {
+// A library that a program keeps open is never loaded (the planted one marks its loading): it is
+// replaced when Windows restarts, without a box, and recorded with the new file waiting beside
+// it; the restart puts the new library in place.
+TEST_F(InstallQuestions, LibraryInUseIsReplacedWhenWindowsRestarts) {
+    const std::string sessionKey = "HKLM\\SYSTEM\\CurrentControlSet\\Control\\Session Manager";
+    DeleteRegistryValue(sessionKey, "PendingFileRenameOperations", 64);
     fs::copy_file(EngineDir() / "planted.dll", app_ / "lib.dll");
     const std::string old = ReadBytes(app_ / "lib.dll");
     const fs::path setup = Setup({{"lib.dll", "1", "new library"}});
-    auto r = Install(setup, {{"lib.dll", "IGNORE"}}, {"--hold-readable", In("lib.dll")});
-    EXPECT_EQ(r.exitCode, 10u) << r.rawOutput;
-    ASSERT_EQ(r.boxes.size(), 1u) << r.rawOutput;
-    EXPECT_TRUE(fs::exists(app_ / "lib.dll.loaded"));  // loaded to call DllUnregisterServer
-    EXPECT_TRUE(ReadBytes(app_ / "lib.dll") == old);
+    auto r = Install(setup, {}, {"--hold-readable", In("lib.dll")});
+    EXPECT_EQ(r.exitCode, 0u) << r.rawOutput;
+    EXPECT_TRUE(r.boxes.empty()) << r.rawOutput;
+    EXPECT_FALSE(fs::exists(app_ / "lib.dll.loaded"));
+    EXPECT_EQ(ReadBytes(app_ / "lib.dll"), old);
+    EXPECT_EQ(SavedLogLines(), Strings{"File in use, replaced when Windows restarts: " + In("lib.dll")});
+    EXPECT_EQ(RecordValues(InstalledRecord(app_), "Files"),
+              (Strings{In("lib.dll.qz0~"), In("lib.dll"), In("Uninstall.ini")}));
+
+    const RunResult restart = RunWine("wineboot", {"-r"});
+    EXPECT_EQ(restart.exitStatus, 0) << restart.errors;
+    EXPECT_EQ(ReadBytes(app_ / "lib.dll"), "new library");
+    EXPECT_FALSE(fs::exists(app_ / "lib.dll.qz0~"));
+    EXPECT_FALSE(fs::exists(app_ / "lib.dll.loaded"));
+    DeleteRegistryValue(sessionKey, "PendingFileRenameOperations", 64);
 }
 
 TEST_F(InstallQuestions, AbortEndsTheRunWithCodeOne) {

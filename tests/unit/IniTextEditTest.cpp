@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "core/ini/IniDocument.h"
 #include "core/text/TextCodec.h"
 
@@ -31,7 +33,7 @@ TEST(IniTextEdit, SetsOneValueAndKeepsEverythingElse) {
         {L"[S]", L"S", L"k", L"v", L"[S]\r\nk=v"},
     };
     for (const auto& c : cases) {
-        const std::wstring edited = qz::SetIniValueInText(c.text, c.section, c.key, c.value);
+        const std::wstring edited = qz::SetIniValueInText(c.text, c.section, c.key, c.value).value();
         EXPECT_EQ(edited, c.expected) << qz::EncodeUtf8(c.text);
         // The engine's own reading agrees.
         EXPECT_EQ(qz::IniDocument::Parse(edited).ReadString(c.section, c.key, L"<none>"), c.value)
@@ -58,6 +60,26 @@ TEST(IniTextEdit, RemovesOneKeyAndKeepsEverythingElse) {
         EXPECT_EQ(qz::RemoveIniValueInText(c.text, c.section, c.key), c.expected) << qz::EncodeUtf8(c.text);
 }
 
+// What would not stay in its line (IniLines' FitsIniLines) is refused: a key
+// "K<#>[Other]<#>B" would add a second [Other] that shadows the user's.
+TEST(IniTextEdit, RefusesWhatWouldNotStayInItsLine) {
+    const std::wstring text = L"[S]\r\nA=1\r\n\r\n[Other]\r\nB=mine\r\n";
+    for (const auto& [section, key, value] : {std::tuple{L"S", L"K\r\n[Other]\r\nB", L"1"},
+                                              {L"S", L"K", L"1\n[Other]"},
+                                              {L"S\rx", L"K", L"1"},
+                                              {L"S", L"K=X", L"1"}})
+        EXPECT_EQ(qz::SetIniValueInText(text, section, key, value), std::nullopt) << qz::EncodeUtf8(key);
+    // Brackets and "=" where they stay part of the name or value are fine.
+    for (const auto& [section, key, value] : {std::tuple{L"[S]", L"K[1]", L"a=b]"}, {L"S]", L"[K", L"v"}}) {
+        const std::optional<std::wstring> edited = qz::SetIniValueInText(text, section, key, value);
+        ASSERT_TRUE(edited) << qz::EncodeUtf8(key);
+        const qz::IniDocument document = qz::IniDocument::Parse(*edited);
+        EXPECT_EQ(document.ReadString(section, key, L"<none>"), value);
+        EXPECT_EQ(document.Sections(), (std::vector<std::wstring>{L"S", L"Other", section}));
+        EXPECT_EQ(document.ReadString(L"Other", L"B"), L"mine");
+    }
+}
+
 // The line a key had before an edit, put back: the file as it was, in its spelling.
 TEST(IniTextEdit, PutsBackTheLineAKeyHadBefore) {
     struct Case {
@@ -69,7 +91,7 @@ TEST(IniTextEdit, PutsBackTheLineAKeyHadBefore) {
     for (const auto& c : cases) {
         const std::optional<std::wstring> earlier = qz::IniKeyLineInText(c.text, c.section, c.key);
         ASSERT_TRUE(earlier) << qz::EncodeUtf8(c.text);
-        const std::wstring edited = qz::SetIniValueInText(c.text, c.section, c.key, c.value);
+        const std::wstring edited = qz::SetIniValueInText(c.text, c.section, c.key, c.value).value();
         EXPECT_EQ(qz::RestoreIniKeyLineInText(edited, c.section, c.key, *earlier), c.text) << qz::EncodeUtf8(c.text);
         // Taken out since: it comes back where a new key would go.
         const std::wstring removed = qz::RemoveIniValueInText(edited, c.section, c.key);

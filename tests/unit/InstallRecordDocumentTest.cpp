@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/text/TextCodec.h"
 #include "run/InstallRecordDocument.h"
 #include "tests/fixtures/IniSection.h"
 
@@ -57,7 +58,7 @@ TEST(InstallRecordDocument, ListSectionsHoldEachValueOnce) {
 
 TEST(InstallRecordDocument, NewRecordIsUtf8WithByteOrderMarkInWriteOrder) {
     InstallRecordDocument record;
-    record.Document.WriteString(L"Messages", L"0", L"Remove \u00C9t\u00E9?\r\nReally?");
+    record.Document.WriteString(L"Messages", L"0", L"Remove \u00C9t\u00E9?%nReally?");
     record.Add(L"Files", L"C:\\App\\a.txt");
     record.Document.WriteString(L"messages", L"0", L"Replaced");
     record.Add(L"Fonts", L"C:\\f.ttf");
@@ -68,9 +69,38 @@ TEST(InstallRecordDocument, NewRecordIsUtf8WithByteOrderMarkInWriteOrder) {
               "[Files]\r\n0=C:\\App\\a.txt\r\n1=C:\\App\\Uninstall.ini\r\n\r\n"
               "[Fonts]\r\n0=C:\\f.ttf\r\n\r\n");
 
-    // A line break in a value is written as it is: the value goes on on a line of its own.
-    record.Document.WriteString(L"Messages", L"1", L"Line one\r\nline two");
-    EXPECT_NE(record.Document.ToBytes().find("1=Line one\r\nline two\r\n"), std::string::npos);
+    // A line break in a value would go on on a line of its own: it is not written.
+    EXPECT_FALSE(record.Document.WriteString(L"Messages", L"1", L"Line one\r\nline two"));
+    EXPECT_EQ(record.Document.ToBytes().find("Line one"), std::string::npos);
+}
+
+// The record is read line by line: an entry with a line break would add entries, or whole
+// sections, that the uninstaller then acts on. It is refused, and nothing is written.
+TEST(InstallRecordDocument, EntriesThatWouldSpanLinesAreRefused) {
+    InstallRecordDocument record;
+    ASSERT_TRUE(record.Add(L"Files", L"C:\\App\\a.txt"));
+    const std::string before = record.Document.ToBytes();
+    for (const std::wstring& entry : {std::wstring(L"x\r\n[Files]\r\n5=C:\\Windows\\system.ini"), std::wstring(L"x\n"),
+                                      std::wstring(L"x\r"), std::wstring(L"x\0y", 3)}) {
+        SCOPED_TRACE(qz::EncodeUtf8(entry));
+        EXPECT_FALSE(record.Add(L"Files", entry));
+        EXPECT_FALSE(record.Add(L"ExecAfterUninstall", L"C:\\a.exe*?" + entry + L"*?NORMAL*?YES*?NO"));
+        EXPECT_FALSE(record.AddOverwritten(L"RegistryValues", L"6HKEY_CURRENT_USER\\S*?" + entry, L"1*?00"));
+        // Value and earlier data go in together or not at all.
+        EXPECT_FALSE(record.AddOverwritten(L"INIValues", L"C:\\x.ini*?S*?K", L"K=" + entry));
+    }
+    EXPECT_EQ(record.Document.ToBytes(), before);
+    EXPECT_EQ(record.Counters, (qz::RecordCounters{1, 0, 0, 0, 0}));
+}
+
+// An entry's fields as the uninstaller splits them again.
+TEST(InstallRecordDocument, EntriesAreMadeOfFieldsThatReadBack) {
+    EXPECT_EQ(qz::RecordEntryOf({L"C:\\x.ini", L"S", L"K"}), L"C:\\x.ini*?S*?K");
+    EXPECT_EQ(qz::RecordEntryOf({L"DPATH"}), L"DPATH");
+    EXPECT_EQ(qz::RecordEntryOf({L"W", L""}), L"W*?");
+    // "DPATH*?x" would be read back as the user's PATH; a line break would start a new entry.
+    for (const std::wstring_view field : {L"PATH*?x", L"a\r\nb", L"a\n"})
+        EXPECT_EQ(qz::RecordEntryOf({L"D", field}), std::nullopt) << qz::EncodeUtf8(field);
 }
 
 TEST(InstallRecordDocument, ContinuedRecordKeepsItsEncodingAndNumbersOn) {

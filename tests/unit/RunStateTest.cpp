@@ -24,3 +24,12 @@ TEST(RunState, PageEnabledByDialogKeysAndLanguageCount) {
     qz::SetPageEnabled(run);
     EXPECT_TRUE(run.PageEnabled[1]);
 }
+
+// A log line is one line of the saved log whatever its texts hold: a name with a line break
+// cannot forge lines of its own.
+TEST(RunState, LogLinesStayOneLineEach) {
+    qz::SetupLog log;
+    log.AddLogLine(L"Error editing INI file: C:\\a.ini\r\nInstallation complete");
+    log.AddLogLine(L"Plain");
+    EXPECT_EQ(log.Lines(), (std::vector<std::wstring>{L"Error editing INI file: C:\\a.ini<#>Installation complete", L"Plain"}));
+}

@@ -13,6 +13,7 @@
 #include "run/RunState.h"
 #include "tests/fixtures/ScopedRegistryValue.h"
 #include "tests/fixtures/StandInRunTest.h"
+#include "uninstall/RestoreEnvironment.h"
 
 namespace qz {
 namespace {
@@ -144,6 +145,35 @@ TEST_F(EnvironmentEntriesTest, AValueThatIsNoTextIsReportedAndKept) {
     EXPECT_TRUE(prompts.messages[0].flags & MB_ICONERROR);
     EXPECT_TRUE(qz::Run().ErrorsOccurred);
     EXPECT_TRUE(Record().empty());
+}
+
+// A change that the record could not hold (a line break, or "*?", which the uninstaller splits
+// at) is not made: recorded, a new variable "QzEnvPath*?x" would make the uninstaller delete the
+// user's "QzEnvPath". What is not recorded may hold anything.
+TEST_F(EnvironmentEntriesTest, ChangesTheRecordCouldNotHoldAreNotMade) {
+    Given(L"QzEnvPath", Stored{L"C:\\Tools"});
+    Given(L"QzEnvOdd", Stored{L"first\r\nsecond"});
+    Given(L"QzEnvPath*?x", std::nullopt);
+    Given(L"QzEnvFree*?x", std::nullopt);
+    qz::Run().UserVariables = {L"<Tail>?*?x", L"<Broken>?x\r\n[Files]\r\n0=C:\\Windows\\win.ini"};
+    for (const wchar_t* entry : {L"QzEnvPath<Tail>*?C:\\New*?OVERWRITE*?Yes", L"QzEnvPath*?<Broken>*?APPEND*?Yes",
+                                 L"QzEnvOdd*?C:\\New*?OVERWRITE*?Yes"}) {
+        SCOPED_TRACE(EncodeUtf8(entry));
+        prompts.messages.clear();
+        SetEnvironmentEntry(entry);
+        EXPECT_EQ(prompts.messages.size(), 1u);
+    }
+    EXPECT_EQ(Read(HKEY_LOCAL_MACHINE, kMachineKey, L"QzEnvPath"), Stored{L"C:\\Tools"});
+    EXPECT_EQ(Read(HKEY_LOCAL_MACHINE, kMachineKey, L"QzEnvPath*?x"), std::nullopt);
+    EXPECT_EQ(Read(HKEY_LOCAL_MACHINE, kMachineKey, L"QzEnvOdd"), Stored{L"first\r\nsecond"});
+    EXPECT_TRUE(qz::Run().ErrorsOccurred);
+    SetEnvironmentEntry(L"QzEnvFree<Tail>*?C:\\Free*?OVERWRITE*?No");
+    EXPECT_EQ(Read(HKEY_LOCAL_MACHINE, kMachineKey, L"QzEnvFree*?x"), Stored{L"C:\\Free"});
+    EXPECT_TRUE(Record().empty());
+
+    // The record as the uninstaller reads it leaves the user's variable alone.
+    RestoreEnvironment(IniDocument::Parse(DecodeText(qz::Run().InstallRecord.Document.ToBytes(), TextEncoding::Ansi).text));
+    EXPECT_EQ(Read(HKEY_LOCAL_MACHINE, kMachineKey, L"QzEnvPath"), Stored{L"C:\\Tools"});
 }
 
 }  // namespace

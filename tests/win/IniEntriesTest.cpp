@@ -12,6 +12,7 @@
 #include "tests/fixtures/FixtureProcess.h"
 #include "tests/fixtures/PlantedNames.h"
 #include "tests/fixtures/StandInRunTest.h"
+#include "uninstall/RemoveFiles.h"
 
 namespace qz {
 namespace {
@@ -112,6 +113,39 @@ TEST_F(IniEntriesTest, AFileThatCannotBeWrittenStaysAsItWasAndIsReported) {
     EXPECT_TRUE(RecordValues(L"INIValues").empty());
     EXPECT_TRUE(RecordValues(L"Files").empty());
     EXPECT_EQ(qz::Run().Log.Lines().size(), 3u);
+}
+
+// A section, key or value that would not stay in its line is refused before the file is touched:
+// a key "K<#>[Other]<#>B" would add a second [Other] that shadows the user's, and "=" in a key
+// would set another key. The uninstallation of what was done then gives the user's file back.
+TEST_F(IniEntriesTest, WhatWouldNotStayInItsLineIsRefusedAndTheUninstallationRestoresTheFile) {
+    const std::string before = "; mine\r\n[Setup]\r\nTheme=dark\r\n\r\n[Other]\r\nB=mine\r\n\r\n[Paths]\r\nData=C:\\Data\r\n";
+    ASSERT_TRUE(WriteWholeFile(File(L"user.ini"), before));
+    qz::Run().UserVariables = {L"<Shade>?dark\r\n[Other]\r\nB=taken"};
+    const wchar_t* refused[] = {
+        L"<InstallDir>\\user.ini*?Setup*?K<#>[Other]<#>B*?1*?Yes*?Yes",
+        L"<InstallDir>\\user.ini*?Setup*?Theme*?<Shade>*?Yes*?Yes",
+        L"<InstallDir>\\user.ini*?Setup<#>[Other]*?B*?1*?Yes*?No",
+        L"<InstallDir>\\user.ini*?Paths*?Cache=C:\\Elsewhere*?1*?Yes*?Yes",
+    };
+    for (const wchar_t* entry : refused) {
+        SCOPED_TRACE(EncodeUtf8(entry));
+        prompts.messages.clear();
+        qz::Run().ErrorsOccurred = false;
+        WriteIniEntry(entry);
+        EXPECT_EQ(ReadWholeFile(File(L"user.ini")), before);
+        ASSERT_EQ(prompts.messages.size(), 1u);
+        EXPECT_TRUE(prompts.messages[0].text.starts_with(L"Error writing INI value:\r\n" + File(L"user.ini") + L"\r\n"));
+        EXPECT_TRUE(qz::Run().ErrorsOccurred);
+    }
+    EXPECT_TRUE(RecordValues(L"INIValues").empty());
+    EXPECT_FALSE(FileExists(File(L"user.ini.qztmp")));
+
+    WriteIniEntry(L"<InstallDir>\\user.ini*?Setup*?Theme*?light*?Yes*?Yes");
+    ASSERT_EQ(RecordValues(L"INIValues"), Strings{File(L"user.ini") + L"*?Setup*?Theme"});
+    const IniDocument record = IniDocument::Parse(DecodeText(qz::Run().InstallRecord.Document.ToBytes(), TextEncoding::Ansi).text);
+    RemoveIniValues(record);
+    EXPECT_EQ(ReadWholeFile(File(L"user.ini")), before);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The file phase on a payload of hand-made archives, without a window: the installing page's
 // progress and file label, per-user folders, skipped files and their "Others" entries, the
-// early end on a malformed entry, and the release of a library before it is replaced.
+// early end on a malformed entry, and a destination in use replaced when Windows restarts.
 #include "install/InstallFiles.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +18,10 @@
 #include "config/Variables.h"
 #include "run/InstallProgress.h"
 #include "platform/FileIO.h"
+#include "platform/RegistryKey.h"
 #include "run/RunEnd.h"
 #include "tests/fixtures/FixtureProcess.h"
+#include "tests/fixtures/ScopedRegistryValue.h"
 #include "unit/TestZip.h"
 #include "../fixtures/StandInFields.h"
 #include "../fixtures/StandInPrompts.h"
@@ -193,17 +195,6 @@ TEST_F(InstallFilesTest, EntryWithoutFourFieldsEndsThePhase) {
     EXPECT_FALSE(FileExists(Path(L"app\\c.txt")));
 }
 
-TEST_F(InstallFilesTest, LibraryIsLoadedToUnregisterIt) {
-    const std::wstring library = Path(L"lib.dll");
-    ASSERT_TRUE(CopyFileW(fixtures::FixturePath(L"planted.dll").c_str(), library.c_str(), FALSE));
-    UnregisterServerLibrary(library);
-    EXPECT_TRUE(FileExists(library + L".loaded"));
-    // Neither a missing file nor one that is no library is an error.
-    UnregisterServerLibrary(Path(L"missing.dll"));
-    ASSERT_TRUE(WriteWholeFile(Path(L"text.dll"), "no library"));
-    UnregisterServerLibrary(Path(L"text.dll"));
-}
-
 TEST_F(InstallFilesTest, FileAppearsUnderItsNameOnlyWhenComplete) {
     // A run killed during the copy must not leave a truncated file that looks installed.
     const std::wstring destination = Path(L"app\\big.bin");
@@ -229,41 +220,124 @@ TEST_F(InstallFilesTest, FileAppearsUnderItsNameOnlyWhenComplete) {
     EXPECT_EQ(besideCount(), 0);
 }
 
-TEST_F(InstallFilesTest, NewerFileReplacesALibraryThatIsNotInUseWithoutUnregisteringIt) {
-    // Replacing only newer files: an installed library is deleted first; only when that fails
-    // (the library is in use) is it asked to let go of its registration, and the move then
-    // fails and is reported.
+// A file found at a destination is never loaded or run (the planted library marks its loading).
+// One that a program holds open is replaced when Windows restarts, in a silent run and for a
+// library in any run: the new file waits beside it, is recorded as installed, and the file that
+// is there is not registered either. Other files in use are put to the user as before.
+TEST_F(InstallFilesTest, DestinationInUseIsReplacedWhenWindowsRestarts) {
     struct Case {
-        bool inUse;
-        bool unregistered;
-        std::string installedAfterwards;
+        const char* name;
+        bool silent;
+        const wchar_t* file;
+        int mode;
+        DWORD holderSharing;  // how a program holds it open; 0: not in use
+        bool scheduled;
     };
-    const Case cases[] = {{false, false, "new library"}, {true, true, "old"}};
+    const Case cases[] = {
+        {"silent, a library", true, L"server.dll", 1, FILE_SHARE_READ, true},
+        {"silent, any file", true, L"notes.txt", 1, FILE_SHARE_READ, true},
+        {"silent, a file shared for writing, not for deleting", true, L"app.log", 1, FILE_SHARE_READ | FILE_SHARE_WRITE, true},
+        {"interactive, a newer library", false, L"control.ocx", 2, FILE_SHARE_READ, true},
+        {"interactive, any other file", false, L"notes.txt", 1, FILE_SHARE_READ, false},
+        {"a newer library not in use", false, L"server.dll", 2, 0, false},
+    };
+    const wchar_t kSessionKey[] = L"SYSTEM\\CurrentControlSet\\Control\\Session Manager";
+    const fixtures::ScopedRegistryValue pending(HKEY_LOCAL_MACHINE, kSessionKey, KEY_WOW64_64KEY,
+                                                L"PendingFileRenameOperations", std::nullopt);
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.inUse);
+        SCOPED_TRACE(c.name);
+        RunState& run = qz::Run();
         std::filesystem::remove_all(Path(L"app"));
         ForceDirectories(Path(L"app"));
         prompts_ = {};
         prompts_.messageAnswer = IDIGNORE;
-        qz::Run().ArchiveOffset = 0;
-        const std::wstring library = Path(L"app\\server.dll");
-        ASSERT_TRUE(CopyFileW(fixtures::FixturePath(L"planted.dll").c_str(), library.c_str(), FALSE));
-        ASSERT_TRUE(MakeOld(library));
-        const std::string installed = *ReadWholeFile(library);
-        Prepare({{L"<InstallDir>\\server.dll?{size}?2?-1", qztest::MakeZip({{"0.dat", "new library"}})}});
+        run.SilentMode = c.silent;
+        run.ArchiveOffset = 0;
+        run.RestartNeeded = run.ErrorsOccurred = false;
+        run.InstallRecord = {};
+        run.Log = SetupLog();
+        const std::wstring destination = Path(L"app\\") + c.file;
+        const std::wstring staged = destination + L".qz0~";
+        ASSERT_TRUE(CopyFileW(fixtures::FixturePath(L"planted.dll").c_str(), destination.c_str(), FALSE));
+        ASSERT_TRUE(MakeOld(destination));
+        const std::string installed = *ReadWholeFile(destination);
+        Prepare({{std::wstring(L"<InstallDir>\\") + c.file + L"?{size}?" + std::to_wstring(c.mode) + L"?-1",
+                  qztest::MakeZip({{"0.dat", "new library"}})}},
+                std::wstring(L"0=DLL/ActiveX*?<InstallDir>\\") + c.file + L"*?Yes\r\n");
         {
-            // Held open without delete sharing, as a running program holds its libraries.
-            fixtures::UniqueHandle holder(c.inUse ? CreateFileW(library.c_str(), GENERIC_READ, FILE_SHARE_READ,
-                                                                nullptr, OPEN_EXISTING, 0, nullptr)
-                                                  : nullptr);
+            // Held open as a running program holds its libraries (read sharing only) or its log.
+            fixtures::UniqueHandle holder(c.holderSharing ? CreateFileW(destination.c_str(), GENERIC_READ, c.holderSharing,
+                                                                        nullptr, OPEN_EXISTING, 0, nullptr)
+                                                          : nullptr);
             ASSERT_TRUE(InstallFiles());
         }
-        EXPECT_EQ(FileExists(library + L".loaded"), c.unregistered);
-        EXPECT_EQ(ReadWholeFile(library), c.inUse ? installed : c.installedAfterwards);
-        EXPECT_EQ(prompts_.messages.size(), c.inUse ? 1u : 0u);
-        EXPECT_EQ(qz::Run().ErrorsOccurred, c.inUse);
-        qz::Run().ErrorsOccurred = false;
+        EXPECT_FALSE(FileExists(destination + L".loaded")) << "a file found at the destination was loaded";
+        EXPECT_EQ(run.RestartNeeded, c.scheduled);
+        const bool inUse = c.holderSharing != 0;
+        EXPECT_EQ(prompts_.messages.size(), inUse && !c.scheduled ? 1u : 0u);
+        EXPECT_EQ(run.ErrorsOccurred, inUse && !c.scheduled);
+        RegistryKey session;
+        ASSERT_TRUE(session.Open(HKEY_LOCAL_MACHINE, kSessionKey, KEY_READ | KEY_WOW64_64KEY));
+        const std::optional<RegistryValue> marks = session.ReadValue(L"PendingFileRenameOperations");
+        if (!c.scheduled) {
+            EXPECT_EQ(ReadWholeFile(destination), inUse ? installed : "new library");
+            EXPECT_FALSE(marks);
+            // Installed now, the library is the setup's own and is registered; passed over, it is not.
+            EXPECT_EQ(run.SetupConfig.ReadString(L"Others", L"0").empty(), inUse);
+            continue;
+        }
+        // Until Windows restarts the old file stays and the new one waits beside it, recorded for
+        // the uninstaller with it; the file that is there is not registered.
+        EXPECT_EQ(ReadWholeFile(destination), installed);
+        EXPECT_EQ(ReadWholeFile(staged), "new library");
+        ASSERT_TRUE(marks);
+        const std::wstring text(reinterpret_cast<const wchar_t*>(marks->data.data()), marks->data.size() / sizeof(wchar_t));
+        EXPECT_NE(text.find(staged + std::wstring(1, L'\0')), std::wstring::npos) << EncodeUtf8(text);
+        EXPECT_NE(text.find(destination + std::wstring(1, L'\0')), std::wstring::npos) << EncodeUtf8(text);
+        EXPECT_EQ(run.SetupConfig.ReadString(L"Others", L"0"), L"");
+        const std::vector<std::wstring> files = {run.InstallRecord.Document.ReadString(L"Files", L"0"),
+                                                 run.InstallRecord.Document.ReadString(L"Files", L"1")};
+        EXPECT_EQ(files, (std::vector<std::wstring>{staged, destination}));
+        const std::vector<std::wstring>& log = run.Log.Lines();
+        EXPECT_NE(std::find(log.begin(), log.end(), L"File in use, replaced when Windows restarts: " + destination),
+                  log.end());
+        if (!fixtures::RunningUnderWine()) continue;
+        // The restart: Wine performs the pending renames, and the new file is in place.
+        wchar_t system[MAX_PATH];
+        ASSERT_GT(GetSystemDirectoryW(system, MAX_PATH), 0u);
+        EXPECT_EQ(fixtures::RunToEnd(std::wstring(system) + L"\\wineboot.exe", {L"-r"}), std::optional<DWORD>(0));
+        EXPECT_EQ(ReadWholeFile(destination), "new library");
+        EXPECT_FALSE(FileExists(staged));
+        EXPECT_FALSE(FileExists(destination + L".loaded"));
     }
+}
+
+// Where the replacement cannot be marked (only administrators may), the failed move is put to
+// the user as before: Ignore keeps the installed file. A list of pending renames that is no list
+// makes the marking fail here, as missing rights would.
+TEST_F(InstallFilesTest, DestinationInUseThatCannotBeMarkedIsPutToTheUser) {
+    const fixtures::ScopedRegistryValue pending(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Session Manager",
+                                                KEY_WOW64_64KEY, L"PendingFileRenameOperations", DWORD{1});
+    ASSERT_TRUE(WriteWholeFile(Path(L"probe"), "p"));
+    if (ReplaceFileAtRestart(Path(L"probe"), Path(L"probe2"))) GTEST_SKIP() << "the rename was marked all the same";
+    ForceDirectories(Path(L"app"));
+    const std::wstring destination = Path(L"app\\server.dll");
+    ASSERT_TRUE(CopyFileW(fixtures::FixturePath(L"planted.dll").c_str(), destination.c_str(), FALSE));
+    const std::string installed = *ReadWholeFile(destination);
+    prompts_.messageAnswer = IDIGNORE;
+    Prepare({{L"<InstallDir>\\server.dll?{size}?1?-1", qztest::MakeZip({{"0.dat", "new library"}})}});
+    {
+        const fixtures::UniqueHandle holder(
+            CreateFileW(destination.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(InstallFiles());
+    }
+    ASSERT_EQ(prompts_.messages.size(), 1u);
+    EXPECT_TRUE(prompts_.messages[0].flags & MB_ABORTRETRYIGNORE);
+    EXPECT_EQ(ReadWholeFile(destination), installed);
+    EXPECT_FALSE(FileExists(destination + L".qz0~"));
+    EXPECT_FALSE(FileExists(destination + L".loaded"));
+    EXPECT_FALSE(qz::Run().RestartNeeded);
+    EXPECT_TRUE(qz::Run().ErrorsOccurred);
 }
 
 TEST_F(InstallFilesTest, ArchivesBeyondFourGigabytesAreFound) {

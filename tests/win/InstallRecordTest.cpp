@@ -64,7 +64,7 @@ TEST_F(InstallRecordTest, MessagesAndUpdaterTextsComeExpandedFromTheLanguage) {
 
     const IniDocument& record = qz::Run().InstallRecord.Document;
     EXPECT_EQ(SectionOf(record, L"Messages"),
-              (Pairs{{L"0", L"Remove Test App?"}, {L"1", L"Line one\r\nline two"}, {L"2", L""},
+              (Pairs{{L"0", L"Remove Test App?"}, {L"1", L"Line one%nline two"}, {L"2", L""},
                      {L"3", L""}, {L"4", L""}, {L"5", L""}, {L"6", L""}, {L"7", L"Last"}}));
     EXPECT_EQ(SectionOf(record, L"Updater"),
               (Pairs{{L"0", L"Update Test App"}, {L"1", L""}, {L"2", L""}, {L"3", L""}, {L"4", L""},
@@ -152,6 +152,29 @@ TEST_F(InstallRecordTest, NewRecordIsSavedAsUtf8AndCopiedIntoTheInstallationFold
     EXPECT_TRUE(qz::Run().InstallRecord.Document.Sections().empty());  // released
     EXPECT_EQ(planted.Changed(), std::vector<std::wstring>{});
     EXPECT_EQ(fixtures::NamesIn(fields.installDir), (std::vector<std::wstring>{L"Uninstall.ini", L"Uninstall.ini.qztmp"}));
+}
+
+// The saved record has exactly the entries that were added: one that would span lines (a main
+// program or an uninstall command expanded from a variable holding a line break) is not written,
+// which is logged and counts as an error; a "<#>" of the uninstaller's texts becomes its "%n".
+TEST_F(InstallRecordTest, EntriesThatWouldSpanLinesAreNotWritten) {
+    Configure(L"AppName=Test App\n");
+    qz::Run().UninstallEnabled = true;
+    qz::Run().MainExecutable = L"C:\\App\\app.exe\r\n[Files]\r\n0=C:\\Windows\\win.ini";
+    qz::Run().LanguageStrings = IniDocument::Parse(L"[Uninstall]\n1=Remove it?<#><#>All of it.\n");
+    OpenInstallRecord();
+    WriteRecordHeader();
+    EXPECT_TRUE(AddToInstallRecord(L"Files", fields.installDir + L"\\a.txt"));
+    EXPECT_FALSE(AddToInstallRecord(L"ExecAfterUninstall", L"C:\\clean.exe*?x\r\n[Files]\r\n1=C:\\Windows*?NORMAL*?YES*?NO"));
+    EXPECT_TRUE(qz::Run().ErrorsOccurred);
+    EXPECT_EQ(qz::Run().Log.Lines().size(), 2u);
+    SaveInstallRecord();
+
+    const IniDocument record = IniDocument::FromBytes(Bytes(InstalledRecord()), TextEncoding::Ansi);
+    EXPECT_EQ(record.Sections(), (std::vector<std::wstring>{L"Messages", L"Updater", L"General", L"Files"}));
+    EXPECT_EQ(record.ReadString(L"Messages", L"1"), L"Remove it?%n%nAll of it.");
+    EXPECT_FALSE(record.KeyExists(L"General", L"MainExecutable"));
+    EXPECT_EQ(SectionOf(record, L"Files"), (Pairs{{L"0", fields.installDir + L"\\a.txt"}}));
 }
 
 TEST_F(InstallRecordTest, UpdateContinuesTheInstalledRecordInItsEncoding) {

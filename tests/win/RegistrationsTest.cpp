@@ -238,6 +238,17 @@ TEST_F(WallpaperTest, TheSettingIsWrittenAndThePreviousOneRecorded) {
     ExpectNoReport();
 }
 
+// A setting before that the record could not hold would be lost for good: the wallpaper stays.
+TEST_F(WallpaperTest, ASettingTheRecordCouldNotHoldIsKept) {
+    const wchar_t desktop[] = L"Control Panel\\Desktop";
+    const std::wstring earlier = L"C:\\old.bmp\r\n[Files]\r\n0=C:\\Windows\\win.ini";
+    fixtures::ScopedRegistryValues restored;
+    ASSERT_TRUE(restored.Set(HKEY_CURRENT_USER, desktop, KEY_WOW64_32KEY, L"Wallpaper", std::optional<std::wstring>(earlier)));
+    ProcessOtherEntry(L"Wallpaper*?<InstallDir>\\new.bmp*?No");
+    EXPECT_EQ(RegistryText(HKEY_CURRENT_USER, desktop, L"Wallpaper", KEY_WOW64_32KEY), earlier);
+    EXPECT_TRUE(qz::Run().InstallRecord.Document.Sections().empty());
+}
+
 TEST_F(RegistrationsTest, BlankMalformedAndUnknownEntriesDoNothing) {
     ASSERT_TRUE(WriteWholeFile(File(L"QzRegNone.ttf"), testing_support::TinyFont(L"QzRegNone")));
     for (const wchar_t* entry : {L"", L"FONT*?<InstallDir>\\QzRegNone.ttf", L"FONT*?<InstallDir>\\QzRegNone.ttf*?Yes*?Yes",

@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "core/ini/IniDocument.h"
+#include "core/text/TextCodec.h"
 #include "platform/RegistryKey.h"
 #include "run/RunState.h"
 #include "tests/fixtures/StandInRunTest.h"
+#include "uninstall/RemoveRegistryEntries.h"
 
 namespace qz {
 namespace {
@@ -242,6 +244,61 @@ TEST_F(RegistryEntriesTest, EntriesTheEnginePassesOver) {
     EXPECT_TRUE(qz::Run().InstallRecord.Document.Keys(L"RegistryKeys").empty());
     EXPECT_TRUE(prompts.messages.empty());
     EXPECT_TRUE(qz::Run().Log.Lines().empty());
+}
+
+// A key or value name that the record could not hold (a line break, or "*?", which the
+// uninstaller splits at) is refused before anything is written: recorded, "Software\App*?x"
+// would make the uninstaller delete the user's "Software\App". Data is no record text, and what
+// is not recorded may hold anything.
+TEST_F(RegistryEntriesTest, NamesTheRecordCouldNotHoldAreRefusedBeforeWriting) {
+    CreateScratchKey();
+    {
+        RegistryKey key;
+        ASSERT_TRUE(key.Open(HKEY_CURRENT_USER, Path(), KEY_ALL_ACCESS | KEY_WOW64_32KEY));
+        ASSERT_TRUE(key.WriteString(L"Mine", L"the user's"));
+    }
+    qz::Run().UserVariables = {L"<Tail>?*?x", L"<Broken>?A\r\n[Files]\r\n0=C:\\Windows"};
+    struct Case {
+        std::wstring entry;
+        int message;  // 0: written
+    } cases[] = {
+        {L"HKCU\\Software\\" + scratch + L"<Tail>*?Name*?REG_SZ*?x*?Yes*?Yes*?Default", 17},
+        {Key(L"HKCU", L"<Broken>") + L"*?Name*?REG_SZ*?x*?Yes*?Yes*?Default", 17},
+        {Key(L"HKCU") + L"*?<Broken>*?REG_SZ*?x*?Yes*?Yes*?Default", 18},
+        {Key(L"HKCU") + L"*?Tail<Tail>*?REG_SZ*?x*?Yes*?Yes*?Default", 18},
+        // Written: data with a line break; a name in a key the entry creates (the key is recorded);
+        // names that are not recorded.
+        {Key(L"HKCU") + L"*?Lines*?REG_SZ*?one<#>two*?Yes*?Yes*?Default", 0},
+        {Key(L"HKCU", L"New") + L"*?<Broken>*?REG_SZ*?x*?Yes*?Yes*?Default", 0},
+        {Key(L"HKCU", L"<Broken>") + L"*?<Broken>*?REG_SZ*?x*?Yes*?No*?Default", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(EncodeUtf8(c.entry));
+        prompts.messages.clear();
+        qz::Run().ErrorsOccurred = false;
+        WriteRegistryEntry(c.entry);
+        EXPECT_EQ(qz::Run().ErrorsOccurred, c.message != 0);
+        ASSERT_EQ(prompts.messages.size(), c.message ? 1u : 0u);
+        if (c.message) {
+            EXPECT_TRUE(prompts.messages[0].text.starts_with(c.message == 17 ? L"Error creating registry key:"
+                                                                              : L"Error creating registry value:"));
+        }
+    }
+    EXPECT_FALSE(RegistryKey::Exists(HKEY_CURRENT_USER, Path() + L"*?x", KEY_READ | KEY_WOW64_32KEY));
+    EXPECT_EQ(Value(HKEY_CURRENT_USER, Path(), L"A\r\n[Files]\r\n0=C:\\Windows"), std::nullopt);
+    EXPECT_EQ(Text(HKEY_CURRENT_USER, Path(), L"Lines"), L"one\r\ntwo");
+    EXPECT_EQ(Text(HKEY_CURRENT_USER, Path(L"New"), L"A\r\n[Files]\r\n0=C:\\Windows"), L"x");
+    EXPECT_EQ(RecordValues(L"RegistryValues"), Strings{L"D" + hkcu + Path() + L"*?Lines"});
+    EXPECT_EQ(RecordValues(L"RegistryKeys"), Strings{L"D" + hkcu + Path(L"New")});
+
+    // The record as the uninstaller reads it takes back exactly what was recorded.
+    const IniDocument record = IniDocument::Parse(DecodeText(qz::Run().InstallRecord.Document.ToBytes(), TextEncoding::Ansi).text);
+    EXPECT_EQ(record.Sections(), (Strings{L"RegistryValues", L"RegistryKeys"}));
+    RemoveRegistryValues(record);
+    RemoveRegistryKeys(record);
+    EXPECT_EQ(Text(HKEY_CURRENT_USER, Path(), L"Mine"), L"the user's");
+    EXPECT_EQ(Text(HKEY_CURRENT_USER, Path(), L"Lines"), std::nullopt);
+    EXPECT_FALSE(RegistryKey::Exists(HKEY_CURRENT_USER, Path(L"New"), KEY_READ | KEY_WOW64_32KEY));
 }
 
 TEST_F(RegistryEntriesTest, AKeyThatCannotBeCreatedIsReported) {
