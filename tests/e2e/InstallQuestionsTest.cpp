@@ -138,13 +138,20 @@ TEST_F(InstallQuestions, LibraryInUseIsReplacedWhenWindowsRestarts) {
     EXPECT_FALSE(fs::exists(app_ / "lib.dll.loaded"));
     EXPECT_EQ(ReadBytes(app_ / "lib.dll"), old);
     EXPECT_EQ(SavedLogLines(), Strings{"File in use, replaced when Windows restarts: " + In("lib.dll")});
-    EXPECT_EQ(RecordValues(InstalledRecord(app_), "Files"),
-              (Strings{In("lib.dll.qz0~"), In("lib.dll"), In("Uninstall.ini")}));
+    // The new library waits beside the old one, under a fresh name, recorded with it.
+    std::string staged;
+    for (const auto& entry : fs::directory_iterator(app_)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("lib.dll.") && name.ends_with(".qztmp")) staged = name;
+    }
+    ASSERT_FALSE(staged.empty());
+    EXPECT_EQ(ReadBytes(app_ / staged), "new library");
+    EXPECT_EQ(RecordValues(InstalledRecord(app_), "Files"), (Strings{In(staged), In("lib.dll"), In("Uninstall.ini")}));
 
     const RunResult restart = RunWine("wineboot", {"-r"});
     EXPECT_EQ(restart.exitStatus, 0) << restart.errors;
     EXPECT_EQ(ReadBytes(app_ / "lib.dll"), "new library");
-    EXPECT_FALSE(fs::exists(app_ / "lib.dll.qz0~"));
+    EXPECT_FALSE(fs::exists(app_ / staged));
     EXPECT_FALSE(fs::exists(app_ / "lib.dll.loaded"));
     DeleteRegistryValue(sessionKey, "PendingFileRenameOperations", 64);
 }

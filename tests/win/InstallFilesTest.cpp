@@ -29,6 +29,16 @@
 namespace qz {
 namespace {
 
+// The one new file waiting beside `destination` ("<destination>.<digits>.qztmp"); empty if none.
+std::wstring StagedBeside(const std::wstring& destination) {
+    const std::wstring folder = ExtractFileDir(destination), prefix = ExtractFileName(destination) + L".";
+    std::wstring found;
+    for (const DirEntry& entry : ListDirectory(folder))
+        if (entry.name.starts_with(prefix) && entry.name.ends_with(L".qztmp"))
+            found = found.empty() ? JoinPath(folder, entry.name) : L"(more than one)";
+    return found;
+}
+
 using Fields = testing_support::StandInFields;
 
 class Page : public InstallProgress {
@@ -257,7 +267,6 @@ TEST_F(InstallFilesTest, DestinationInUseIsReplacedWhenWindowsRestarts) {
         run.InstallRecord = {};
         run.Log = SetupLog();
         const std::wstring destination = Path(L"app\\") + c.file;
-        const std::wstring staged = destination + L".qz0~";
         ASSERT_TRUE(CopyFileW(fixtures::FixturePath(L"planted.dll").c_str(), destination.c_str(), FALSE));
         ASSERT_TRUE(MakeOld(destination));
         const std::string installed = *ReadWholeFile(destination);
@@ -288,6 +297,7 @@ TEST_F(InstallFilesTest, DestinationInUseIsReplacedWhenWindowsRestarts) {
         }
         // Until Windows restarts the old file stays and the new one waits beside it, recorded for
         // the uninstaller with it; the file that is there is not registered.
+        const std::wstring staged = StagedBeside(destination);
         EXPECT_EQ(ReadWholeFile(destination), installed);
         EXPECT_EQ(ReadWholeFile(staged), "new library");
         ASSERT_TRUE(marks);
