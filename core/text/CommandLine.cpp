@@ -161,8 +161,8 @@ CommandReader ReaderOfProgram(std::wstring_view program) {
     const size_t dot = name.rfind(L'.');
     if (dot == std::wstring_view::npos) return CommandReader::Program;
     const std::wstring_view extension = name.substr(dot);
-    return SameTextAscii(extension, L".bat") || SameTextAscii(extension, L".cmd") ? CommandReader::BatchFile
-                                                                            : CommandReader::Program;
+    const bool batch = SameTextAscii(extension, L".bat") || SameTextAscii(extension, L".cmd");
+    return batch ? CommandReader::BatchFile : CommandReader::Program;
 }
 
 std::wstring QuoteArgument(std::wstring_view value, bool always) {

@@ -33,7 +33,7 @@ TEST(CommandLine, SplitsByWindowsRules) {
 
 // cmd.exe's expansion of a command line, as far as the escaped percent sign goes.
 std::wstring AsCmdExpandsIt(std::wstring text) {
-    for (size_t at; (at = text.find(L"%%cd:~,%")) != std::wstring::npos;) text.replace(at, 8, L"%");
+    for (size_t at = 0; (at = text.find(L"%%cd:~,%", at)) != std::wstring::npos; ++at) text.replace(at, 8, L"%");
     return text;
 }
 
