@@ -4,7 +4,8 @@
 // argument, or put cmd.exe's syntax outside its quotes.
 //
 // Input: the first line (LF) is a command line as an author writes it, in which every "<V>"
-// stands for the value (the first four of an argument); everything after that first LF is the value (line breaks included).
+// stands for the value (the first eight of the line); everything after that first LF is the
+// value (line breaks included).
 // The whole input is also read as a [Commands] entry, and the first line as a program's path.
 #include <optional>
 #include <string>
@@ -116,26 +117,32 @@ std::vector<std::vector<bool>> CmdReadings(const std::wstring& line, CommandRead
     return readings;
 }
 
-void CheckRebuilding(std::wstring_view line, const std::wstring& value) {
-    // At most four values an argument, so that the texts stay small and the runs quick.
-    const auto transform = [&](const std::wstring& argument) {
-        std::wstring out;
-        int values = 0;
-        for (size_t i = 0; i < argument.size();) {
-            if (values < 4 && std::wstring_view(argument).substr(i, 3) == L"<V>") {
-                out += value;
-                ++values;
-                i += 3;
-            } else {
-                out += argument[i++];
-            }
+// `argument` with "<V>" replaced by `value`, as long as `budget` lasts.
+std::wstring Substituted(const std::wstring& argument, const std::wstring& value, int& budget) {
+    std::wstring out;
+    for (size_t i = 0; i < argument.size();) {
+        if (budget > 0 && std::wstring_view(argument).substr(i, 3) == L"<V>") {
+            out += value;
+            --budget;
+            i += 3;
+        } else {
+            out += argument[i++];
         }
-        return out;
-    };
+    }
+    return out;
+}
+
+void CheckRebuilding(std::wstring_view line, const std::wstring& value) {
     const std::vector<qz::CommandLineArgument> arguments = qz::SplitCommandLineAsWritten(line);
+    // At most eight values a line, so that the texts stay small and the runs quick.
+    std::vector<std::wstring> expansions;
+    int budget = 8;
+    for (const qz::CommandLineArgument& argument : arguments) expansions.push_back(Substituted(argument.value, value, budget));
     for (const CommandReader reader :
          {CommandReader::Program, CommandReader::CommandInterpreter, CommandReader::BatchFile}) {
-        const qz::RebuiltCommandLine rebuilt = qz::TransformArguments(line, reader, transform);
+        size_t next = 0;
+        const qz::RebuiltCommandLine rebuilt =
+            qz::TransformArguments(line, reader, [&](const std::wstring&) { return expansions[next++]; });
         if (reader == CommandReader::Program) QZ_FUZZ_CHECK(rebuilt.refusal == CommandLineRefusal::None);
         // Never an argument more or less; each keeps the author's text or reads back as its value.
         const std::vector<qz::CommandLineArgument> pieces = qz::SplitCommandLineAsWritten(rebuilt.text);
@@ -146,7 +153,7 @@ void CheckRebuilding(std::wstring_view line, const std::wstring& value) {
         for (size_t i = 0; i < pieces.size(); ++i) {
             const size_t at = rebuilt.text.find(pieces[i].written, from);
             from = at + pieces[i].written.size();
-            const std::wstring expanded = transform(arguments[i].value);
+            const std::wstring& expanded = expansions[i];
             if (expanded == arguments[i].value) {
                 QZ_FUZZ_CHECK(pieces[i].written == arguments[i].written);
                 continue;
