@@ -67,20 +67,23 @@ void ReportRefused(std::wstring_view what, const std::wstring& program, std::wst
     run.ErrorsOccurred = true;
 }
 
-// The uninstaller's record of an entry: program, parameters, window, wait, run as administrator,
-// all on one line of the record and each a field of its own.
+// Why a command cannot go into the record, which holds it on one line, in fields of its own;
+// empty when it can.
+std::wstring_view UnrecordableBecause(const std::wstring& program, const RebuiltCommandLine& parameters) {
+    if (parameters.refusal != CommandLineRefusal::None) return RefusalText(parameters.refusal);
+    for (const std::wstring* field : {&program, &parameters.text}) {
+        if (field->find_first_of(L"\r\n") != std::wstring::npos) return L"a value holds a line break";
+        if (field->find(kEntrySeparator) != std::wstring::npos) return L"a value holds the record's separator *?";
+    }
+    return {};
+}
+
+// The uninstaller's record of an entry: program, parameters, window, wait, run as administrator.
 void RecordForUninstall(std::wstring_view section, const CommandEntry& command) {
     const std::wstring program = ExpandVariables(command.program);
     const RebuiltCommandLine parameters = ExpandParameters(command.parameters, program);
-    constexpr std::wstring_view kNotRecorded = L"Command not recorded for the uninstallation: ";
-    if (parameters.refusal != CommandLineRefusal::None)
-        return ReportRefused(kNotRecorded, program, RefusalText(parameters.refusal));
-    for (const std::wstring& field : {program, parameters.text}) {
-        if (field.find_first_of(L"\r\n") != std::wstring::npos)
-            return ReportRefused(kNotRecorded, program, L"a value holds a line break");
-        if (field.find(kEntrySeparator) != std::wstring::npos)
-            return ReportRefused(kNotRecorded, program, L"a value holds the record's separator *?");
-    }
+    if (const std::wstring_view why = UnrecordableBecause(program, parameters); !why.empty())
+        return ReportRefused(L"Command not recorded for the uninstallation: ", program, why);
     // The record leaves out a record it already holds.
     AddToInstallRecord(section, program + L"*?" + parameters.text + L"*?" + command.window + L"*?" + command.wait +
                                     L"*?" + command.runAsAdministrator);
