@@ -7,6 +7,7 @@
 
 #include "config/Language.h"
 #include "config/Variables.h"
+#include "core/text/CommandLine.h"
 #include "core/text/TextRules.h"
 #include "core/versions/Version.h"
 #include "install/InstallRecord.h"
@@ -148,7 +149,8 @@ InstalledCopy FindInstalledCopy(const RunState& run) {
     // Without a GUID the path would name the list of all products itself.
     if (guid.empty() || !key.Open(root, kUninstallKeys + guid, access))
         key.Open(root, kUninstallKeys + ExpandVariables(L"<AppName>"), access);
-    if (key.IsOpen()) copy.uninstallPath = key.ReadString(L"UninstallString").value_or(L"");
+    // Quoted since the entry quotes it; older setups wrote the plain path.
+    if (key.IsOpen()) copy.uninstallPath = ProgramOfCommand(key.ReadString(L"UninstallString").value_or(L""));
     ProcessMessages();
     if (copy.uninstallPath.empty()) return copy;
     const std::wstring recordPath = JoinPath(ExtractFileDir(copy.uninstallPath), kRecordName);

@@ -11,7 +11,9 @@ class WizardFields;
 struct RunState;
 
 struct InstalledCopy {
-    std::wstring uninstallPath;  // "UninstallString" of the product's entry; empty when none
+    // The uninstaller that "UninstallString" of the product's entry names, quoted (arguments after
+    // the quotes left out) or, as older setups wrote it, unquoted; empty when none.
+    std::wstring uninstallPath;
     std::wstring version;        // [General] AppVersion of the record beside it; empty when none
 };
 

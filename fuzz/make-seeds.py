@@ -126,6 +126,15 @@ SEEDS = {
         "large-parts": b"99999999999.1\n2147483647.2147483648\n..1",
         "names": b"X (10.0)\n10.0\nXI (11.0)",
     },
+    "command_line": {
+        "review-user-name": b'/c echo <V> > "<TempDir>\\user.txt"\nx" & echo INJECTED> C:\\inj.txt & rem "',
+        "percent-and-caret": b"--name <V> /D=<V>\\sub \"<V>\"\n%CMDCMDLINE:~-1%^& 100%% \\\"",
+        "quote-rule": b'/c "C:\\P F\\tool.exe" <V>\na & b',
+        "authors-escaped-quote": b'/c echo a\\" <V> "as  written"\nx | y',
+        "line-break": b"/K echo <V>\r\nJo\r\necho INJECTED",
+        "entry": "<SystemDir>\\cmd.exe*?/c echo <UserName>*?Hide*?After Installation*?Yes*?Any*?No\n\"quoted\"".encode(),
+        "batch-path": b"C:\\Setup Files\\prepare.BAT. \n\\\\server\\share\\",
+    },
     "project_config": {
         "demo.ini": (HERE.parent / "examples/demo/qzsetup.ini").read_bytes(),
         "errors.ini": b"[Files]\na=<InstallDir>\\x?missing.txt?1?-1\nb=<InstallDir>\\y?y.txt?1?\n"

@@ -6,6 +6,7 @@
 
 #include "config/Language.h"
 #include "config/Variables.h"
+#include "core/text/CommandLine.h"
 #include "core/versions/Calendar.h"
 #include "core/versions/Version.h"
 #include "install/InstallRecord.h"
@@ -40,6 +41,7 @@ bool WriteValues(RegistryKey& key) {
     auto setup = [&](const wchar_t* name) { return config.ReadString(L"Setup", name); };
     const std::wstring installDir = run.Fields ? run.Fields->InstallDir() : std::wstring();
     const Version version = ParseVersion(setup(L"AppVersion"));
+    const std::wstring uninstaller = QuotedProgramPath(installDir + L"\\Uninstall.exe");
 
     return key.WriteString(L"DisplayName", setup(L"AppName")) &&
            key.WriteString(L"DisplayVersion", setup(L"AppVersion")) &&
@@ -49,7 +51,8 @@ bool WriteValues(RegistryKey& key) {
            key.WriteString(L"InstallDate", DateText(LocalNow())) &&
            key.WriteString(L"HelpLink", ExpandVariables(setup(L"SupportLink"))) &&
            key.WriteString(L"Publisher", setup(L"CompanyName")) &&
-           key.WriteString(L"UninstallString", installDir + L"\\Uninstall.exe") &&
+           key.WriteString(L"UninstallString", uninstaller) &&
+           key.WriteString(L"QuietUninstallString", uninstaller + L" /S") &&
            key.WriteString(L"URLInfoAbout", ExpandVariables(setup(L"WebSite"))) &&
            key.WriteDword(L"NoModify", 1) &&
            key.WriteDword(L"NoRepair", 1) &&

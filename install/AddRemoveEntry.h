@@ -17,7 +17,11 @@ struct AddRemoveKey {
 AddRemoveKey AddRemoveKeyForRun();
 
 // Writes the entry's values and records its key under "RegistryKeys"; a failure is reported
-// (log line, box unless silent, ErrorsOccurred) and leaves the key unrecorded.
+// (log line, box unless silent, ErrorsOccurred) and leaves the key unrecorded. The uninstaller's
+// path stands in quotes in "UninstallString" and, followed by " /S", in "QuietUninstallString":
+// Windows runs them as command lines, where an unquoted path with blanks would be tried piece by
+// piece. "DisplayIcon" is the main program's path unquoted: it is only read for its icon, by its
+// exact name, and Wine's Add/Remove Programs finds no icon in a quoted path (measured).
 void WriteAddRemoveEntry();
 
 }  // namespace qz

@@ -8,6 +8,7 @@
 #include "config/Language.h"
 #include "config/Variables.h"
 #include "core/lists/ExtensionEntry.h"
+#include "core/text/CommandLine.h"
 #include "install/InstallRecord.h"
 #include "platform/RegistryKey.h"
 #include "run/MessagePump.h"
@@ -53,7 +54,9 @@ void CreateAssociation(std::wstring_view text) {
         {extensionKey, extension + L"file"},
         {classKey, description},
         {classKey + L"\\DefaultIcon", iconFile.empty() ? program + L",0" : iconFile + L"," + entry->iconIndex},
-        {classKey + L"\\shell\\open\\command", program + L" \"%1\""},
+        // The program in quotes: the shell runs the command, and would try an unquoted path
+        // with blanks piece by piece.
+        {classKey + L"\\shell\\open\\command", QuotedProgramPath(program) + L" \"%1\""},
     };
 
     // Only keys this entry creates are the uninstaller's to delete: an extension or class that

@@ -50,11 +50,43 @@ std::wstring WithChosenDataArchive(std::wstring_view entry) {
     return text;
 }
 
+std::wstring_view RefusalText(CommandLineRefusal refusal) {
+    switch (refusal) {
+        case CommandLineRefusal::None: break;
+        case CommandLineRefusal::LineBreak: return L"a value holds a line break";
+        case CommandLineRefusal::PercentSign: return L"a value holds % for a batch file";
+        case CommandLineRefusal::OutsideQuotes: return L"a value would stand outside the command interpreter's quotes";
+    }
+    return {};
+}
+
+// A command passed over for a reason of its own: a log line, and the run counts it as a failure.
+void ReportRefused(std::wstring_view what, const std::wstring& program, std::wstring_view why) {
+    RunState& run = Run();
+    run.Log.AddLogLine(std::wstring(what) + program + L" (" + std::wstring(why) + L")");
+    run.ErrorsOccurred = true;
+}
+
+// Why a command cannot go into the record, which holds it on one line, in fields of its own;
+// empty when it can.
+std::wstring_view UnrecordableBecause(const std::wstring& program, const RebuiltCommandLine& parameters) {
+    if (parameters.refusal != CommandLineRefusal::None) return RefusalText(parameters.refusal);
+    for (const std::wstring* field : {&program, &parameters.text}) {
+        if (field->find_first_of(L"\r\n") != std::wstring::npos) return L"a value holds a line break";
+        if (field->find(kEntrySeparator) != std::wstring::npos) return L"a value holds the record's separator *?";
+    }
+    return {};
+}
+
 // The uninstaller's record of an entry: program, parameters, window, wait, run as administrator.
 void RecordForUninstall(std::wstring_view section, const CommandEntry& command) {
+    const std::wstring program = ExpandVariables(command.program);
+    const RebuiltCommandLine parameters = ExpandParameters(command.parameters, program);
+    if (const std::wstring_view why = UnrecordableBecause(program, parameters); !why.empty())
+        return ReportRefused(L"Command not recorded for the uninstallation: ", program, why);
     // The record leaves out a record it already holds.
-    AddToInstallRecord(section, ExpandVariables(command.program) + L"*?" + ExpandParameters(command.parameters) +
-                                    L"*?" + command.window + L"*?" + command.wait + L"*?" + command.runAsAdministrator);
+    AddToInstallRecord(section, program + L"*?" + parameters.text + L"*?" + command.window + L"*?" + command.wait +
+                                    L"*?" + command.runAsAdministrator);
 }
 
 // A batch file directly in SetupTempDir is the setup's own: its lines get the run's values.
@@ -69,15 +101,9 @@ void ExpandBatchFile(const std::wstring& program) {
 
 }  // namespace
 
-std::optional<CommandEntry> ParseCommandEntry(std::wstring_view entry) {
-    std::vector<std::wstring> fields = SplitEntry(entry, kEntrySeparator);
-    if (fields.size() != 7) return std::nullopt;
-    return CommandEntry{fields[0], fields[1], UpperCase(fields[2]), UpperCase(fields[3]),
-                        UpperCase(fields[4]), UpperCase(fields[5]), UpperCase(fields[6])};
-}
-
-std::wstring ExpandParameters(std::wstring_view parameters) {
-    return TransformArguments(parameters, [](const std::wstring& value) { return ExpandVariables(value); });
+RebuiltCommandLine ExpandParameters(std::wstring_view parameters, std::wstring_view program) {
+    return TransformArguments(parameters, ReaderOfProgram(program),
+                              [](const std::wstring& value) { return ExpandVariables(value); });
 }
 
 bool NamesDataArchive(std::wstring_view entry) {
@@ -109,11 +135,15 @@ bool RunCommand(CommandTiming timing, std::wstring_view entryText) {
     if (entry->timing != TimingText(timing)) return false;
 
     const std::wstring program = ExpandVariables(entry->program);
-    const std::wstring parameters = ExpandParameters(entry->parameters);
+    const RebuiltCommandLine parameters = ExpandParameters(entry->parameters, program);
+    if (parameters.refusal != CommandLineRefusal::None) {
+        ReportRefused(L"Command not run: ", program, RefusalText(parameters.refusal));
+        return false;
+    }
     const int show = ShowCommandOf(entry->window);
     ExpandBatchFile(program);
     if (FileExists(program))
-        RunProgram(nullptr, program, parameters, show, entry->wait == L"YES", entry->runAsAdministrator == L"YES");
+        RunProgram(nullptr, program, parameters.text, show, entry->wait == L"YES", entry->runAsAdministrator == L"YES");
     else
         ShellOpen(nullptr, program, {}, {}, show);  // a web address or a document; its result is not ours to judge
     ProcessMessages();

@@ -3,10 +3,11 @@
 // when they belong to the uninstallation. Also the external data archive ("data.zip" beside the
 // setup) that such a command may unpack.
 #pragma once
-#include <optional>
 #include <string>
 #include <string_view>
 
+#include "core/lists/CommandEntry.h"
+#include "core/text/CommandLine.h"
 #include "system/Programs.h"
 
 namespace qz {
@@ -18,20 +19,19 @@ enum class CommandTiming {
     AfterInstallation = 3,   // the end of the installation; uninstall entries are recorded
 };
 
-// One entry's seven fields: program and parameters as written, the others upper-cased.
-struct CommandEntry {
-    std::wstring program, parameters, window, timing, wait, platform, runAsAdministrator;
-};
-// Nullopt unless the entry has exactly seven fields.
-std::optional<CommandEntry> ParseCommandEntry(std::wstring_view entry);
-
-// The parameters with variables expanded argument by argument: an argument without variables
-// stays as written; an expanded one is quoted as needed, so that no value (a folder with
-// blanks, a user name with quotes) can split into more arguments or add commands.
-std::wstring ExpandParameters(std::wstring_view parameters);
+// The parameters of `program` (expanded) with variables expanded argument by argument: an
+// argument without variables stays as written; an expanded one is quoted as needed, for the
+// program's C runtime or, for cmd.exe and .bat and .cmd files, for the command interpreter
+// (RebuildArguments), so that no value (a folder with blanks, a user name with quotes, & or %)
+// can split into more arguments or add commands. In an argument with a variable a % reaches
+// cmd.exe as a percent sign, never as a reference: write <%NAME%> there. The refusal tells
+// when a value cannot be passed to a command interpreter safely; the command must not run then.
+RebuiltCommandLine ExpandParameters(std::wstring_view parameters, std::wstring_view program);
 
 // Runs or records one entry for `timing`. True when, at a wizard timing, the command left the
-// marker file "<SetupTempDir>\donotcontinue.txt": the wizard then stays on its page.
+// marker file "<SetupTempDir>\donotcontinue.txt": the wizard then stays on its page. A command
+// whose parameters ExpandParameters refuses is not run, and one whose record would hold a line
+// break or the record's separator "*?" is not recorded: a log line and ErrorsOccurred.
 bool RunCommand(CommandTiming timing, std::wstring_view entry);
 
 // Every [Commands] entry in file order for `timing`; true when one of them asks the wizard to

@@ -18,6 +18,7 @@ constexpr std::array kTargets = {
     Target{"variable_text", FuzzVariableText},
     Target{"version", FuzzVersion},
     Target{"project_config", FuzzProjectConfig},
+    Target{"command_line", FuzzCommandLine},
 };
 
 std::string& Writable() {

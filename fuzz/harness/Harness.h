@@ -40,6 +40,7 @@ void FuzzEntryList(std::string_view input);
 void FuzzVariableText(std::string_view input);
 void FuzzVersion(std::string_view input);
 void FuzzProjectConfig(std::string_view input);
+void FuzzCommandLine(std::string_view input);
 
 // Bytes as the engine's text decoders see them, for targets that take text.
 std::wstring InputText(std::string_view input);

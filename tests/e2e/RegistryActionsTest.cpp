@@ -77,7 +77,7 @@ TEST_F(RegistryActions, ValuesInBothViewsAndAnAssociationAreWrittenAndRecorded) 
     EXPECT_EQ(RegistryString(classes + ".qze2e", "", view), "qze2efile");
     EXPECT_EQ(RegistryString(classes + "qze2efile", "", view), "Test document");
     EXPECT_EQ(RegistryString(classes + "qze2efile\\DefaultIcon", "", view), In("a.exe") + ",0");
-    EXPECT_EQ(RegistryString(classes + "qze2efile\\shell\\open\\command", "", view), In("a.exe") + " \"%1\"");
+    EXPECT_EQ(RegistryString(classes + "qze2efile\\shell\\open\\command", "", view), "\"" + In("a.exe") + "\" \"%1\"");
 
     const auto record = InstalledRecord(app_);
     EXPECT_EQ(RecordValues(record, "RegistryKeys"),

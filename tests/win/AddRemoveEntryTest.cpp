@@ -75,7 +75,9 @@ TEST_F(AddRemoveEntryTest, ValuesOfTheEntry) {
         {L"InstallDate", L"20311231", {}},
         {L"HelpLink", L"http://example.com/Test Co/help", {}},
         {L"Publisher", L"Test Co", {}},
-        {L"UninstallString", L"C:\\Program Files\\Test App\\Uninstall.exe", {}},
+        // Quoted: Windows would try "C:\Program.exe" for an unquoted path with blanks.
+        {L"UninstallString", L"\"C:\\Program Files\\Test App\\Uninstall.exe\"", {}},
+        {L"QuietUninstallString", L"\"C:\\Program Files\\Test App\\Uninstall.exe\" /S", {}},
         {L"URLInfoAbout", L"http://example.com/Test App", {}},
         {L"NoModify", {}, 1u},
         {L"NoRepair", {}, 1u},

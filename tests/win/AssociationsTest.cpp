@@ -77,8 +77,8 @@ TEST_F(AssociationsTest, KeysValuesAndRecordsOfAMachineWideAssociation) {
     EXPECT_EQ(Default(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Classes\\." + ext), ext + L"file");
     EXPECT_EQ(Default(HKEY_LOCAL_MACHINE, classKey), L"Qz App document");
     EXPECT_EQ(Default(HKEY_LOCAL_MACHINE, classKey + L"\\DefaultIcon"), program + L",0");
-    // The program path unquoted, even with blanks, before the quoted "%1".
-    EXPECT_EQ(Default(HKEY_LOCAL_MACHINE, classKey + L"\\shell\\open\\command"), program + L" \"%1\"");
+    // The program path in quotes, so that the shell never runs "C:\Program.exe" for it.
+    EXPECT_EQ(Default(HKEY_LOCAL_MACHINE, classKey + L"\\shell\\open\\command"), L"\"" + program + L"\" \"%1\"");
     EXPECT_EQ(RecordedKeys(), (Strings{L"3HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\." + ext,
                                        L"3HKEY_LOCAL_MACHINE\\" + classKey}));
     // Both of the user's own settings are gone.
@@ -100,11 +100,12 @@ TEST_F(AssociationsTest, PerUserAssociationsKeepTheUsersClassButNotTheUsersChoic
         qz::Run().PerUserInstall = c.perUser;
         qz::Run().IsAdmin = c.admin;
         PlantUserChoices();
-        CreateAssociation(ext + L"*?C:\\App.exe*?Doc*?C:\\Icons\\doc.ico*?2");
+        // A program the entry quotes itself keeps its quotes.
+        CreateAssociation(ext + L"*?\"C:\\App.exe\"*?Doc*?C:\\Icons\\doc.ico*?2");
         const std::wstring classKey = L"SOFTWARE\\Classes\\" + ext + L"file";
         EXPECT_EQ(Default(HKEY_CURRENT_USER, L"SOFTWARE\\Classes\\." + ext), ext + L"file");
         EXPECT_EQ(Default(HKEY_CURRENT_USER, classKey + L"\\DefaultIcon"), L"C:\\Icons\\doc.ico,2");
-        EXPECT_EQ(Default(HKEY_CURRENT_USER, classKey + L"\\shell\\open\\command"), L"C:\\App.exe \"%1\"");
+        EXPECT_EQ(Default(HKEY_CURRENT_USER, classKey + L"\\shell\\open\\command"), L"\"C:\\App.exe\" \"%1\"");
         EXPECT_FALSE(Exists(HKEY_LOCAL_MACHINE, classKey));
         EXPECT_TRUE(Exists(HKEY_CURRENT_USER, L"Software\\Classes\\." + ext + L"\\OpenWithProgids"));
         EXPECT_FALSE(Exists(HKEY_CURRENT_USER, kFileExts + L"\\." + ext));

@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "core/ini/IniDocument.h"
+#include "config/Variables.h"
+#include "core/text/CommandLine.h"
 #include "core/text/TextCodec.h"
+#include "core/text/TextRules.h"
 #include "platform/ComApartment.h"
 #include "platform/FileIO.h"
 #include "run/RunEnd.h"
@@ -132,6 +135,106 @@ TEST_F(CommandsTest, ExpandedValuesStayTheArgumentsTheAuthorWrote) {
     ASSERT_TRUE(report);
     EXPECT_EQ(report->arguments, (Strings{L"--name", fields.userName, L"/D=C:\\Program Files\\My App",
                                           L"C:\\Program Files\\My App\\a b.txt", L"as  written"}));
+}
+
+// Through Wine's real cmd.exe: user names and [Variables] values that would end cmd.exe's
+// quotes, add a command or name a variable of its own reach echo, and a program that cmd.exe
+// starts, as they are; nothing else runs.
+TEST_F(CommandsTest, HostileValuesReachTheCommandInterpreterWhole) {
+    ProbeProgram probe(L"qzcommandcmd-", L"probe");  // a folder without blanks: cmd.exe's /C rule aside
+    const std::wstring injected = InTemp(L"injected.txt");
+    const std::wstring values[] = {
+        L"x\" & echo INJECTED> " + injected + L" & rem \"",
+        L"Jo \"Smith\" | echo INJECTED> " + injected,
+        L"^\" ^& echo INJECTED> " + injected + L" ^",
+        L"C:\\dir\\\" & echo INJECTED> " + injected + L" & rem \\\" \\\\x",
+        L"100% & 50%",
+        L"%PATH%%CD%",
+        L"%CD:~0,1%\"\" & echo INJECTED> " + injected,
+        L"R&D (x86) ;,= <in> >out",
+    };
+    const std::wstring userFile = InTemp(L"user.txt");
+    for (const std::wstring& value : values) {
+        SCOPED_TRACE(Narrow(value));
+        fields.userName = value;
+        qz::Run().UserVariables = {L"<Hostile>?" + value};
+        RunCommand(CommandTiming::AfterInstallation,
+                   L"<SystemDir>\\cmd.exe*?/c echo <UserName> > \"<SetupTempDir>\\user.txt\"*?Hide*?After Installation*?Yes*?Any*?No");
+        probe.Expect();
+        RunCommand(CommandTiming::AfterInstallation, L"<SystemDir>\\cmd.exe*?/c " + probe.Exe() +
+                                                         L" <UserName> <Hostile>*?Hide*?After Installation*?Yes*?Any*?No");
+        // echo writes the value in its quotes, as cmd.exe had it after expanding the line.
+        const std::wstring echoed = DecodeUtf8(ReadWholeFile(userFile).value_or(""));
+        EXPECT_EQ(SplitCommandLine(Trim(echoed)), Strings{value}) << Narrow(echoed);
+        const auto report = probe.WaitForReport();
+        ASSERT_TRUE(report);
+        EXPECT_EQ(report->arguments, (Strings{value, value}));
+        EXPECT_FALSE(FileExists(injected));
+        EXPECT_FALSE(qz::Run().ErrorsOccurred);
+        DeleteFileAt(userFile);
+        DeleteFileAt(injected);
+    }
+}
+
+// Where cmd.exe cannot be kept from reading a value as its own syntax the command does not run:
+// a line break for cmd.exe, a % for a batch file (under Wine it expands its arguments again).
+// Other values reach a batch file whole; and what is recorded for the uninstaller is quoted the
+// same way, on one line of the record.
+TEST_F(CommandsTest, CommandInterpretersGetOnlyValuesTheyCannotMisread) {
+    std::filesystem::create_directories(temp.Path() / L"Batch Files");
+    const std::wstring batch = InTemp(L"Batch Files\\args.bat");
+    ASSERT_TRUE(WriteWholeFile(batch, "@echo %1 %2> \"%~dp0one.txt\"\r\n"));
+    const std::wstring one = InTemp(L"Batch Files\\one.txt");
+    const std::wstring injected = InTemp(L"injected.txt");
+    const std::wstring runBatch = batch + L"*?<UserName> <InstallDir>*?Hide*?After Installation*?Yes*?Any*?No";
+    const std::wstring runCmd = L"<SystemDir>\\cmd.exe*?/c echo <UserName> > \"<SetupTempDir>\\user.txt\"*?Hide*?After Installation*?Yes*?Any*?No";
+    const std::wstring user = InTemp(L"user.txt");
+    struct Case {
+        const char* name;
+        std::wstring userName, entry, output, logged;
+        bool runs;
+    } cases[] = {
+        {"batch file", L"x\" & echo INJECTED> " + injected + L" & rem \"", runBatch, one, L"", true},
+        {"% for a batch file", L"100%", runBatch, one,
+         L"Command not run: " + batch + L" (a value holds % for a batch file)", false},
+        {"line break for cmd.exe", L"Jo<#>echo INJECTED> " + injected, runCmd, user,
+         L"Command not run: " + ExpandVariables(L"<SystemDir>") + L"\\cmd.exe (a value holds a line break)", false},
+    };
+    fields.installDir = L"C:\\Program Files\\App";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qz::Run().Log = SetupLog();
+        qz::Run().ErrorsOccurred = false;
+        fields.userName = c.userName;
+        RunCommand(CommandTiming::AfterInstallation, c.entry);
+        EXPECT_EQ(FileExists(c.output), c.runs);
+        if (c.runs) {
+            EXPECT_EQ(SplitCommandLine(Trim(DecodeUtf8(ReadWholeFile(c.output).value_or("")))),
+                      (Strings{c.userName, fields.installDir}));
+        }
+        EXPECT_EQ(qz::Run().Log.Lines(), c.logged.empty() ? Strings{} : Strings{c.logged});
+        EXPECT_EQ(qz::Run().ErrorsOccurred, !c.runs);
+        EXPECT_FALSE(FileExists(injected));
+        DeleteFileAt(c.output);
+    }
+
+    // The uninstaller runs what the record holds, as it stands: quoted for cmd.exe already, and
+    // never a line break or a "*?" that would make more lines or fields of it.
+    qz::Run().Log = SetupLog();
+    Configure(L"1=<SystemDir>\\cmd.exe*?/c echo <UserName>*?Hide*?After Uninstallation*?Yes*?Any*?No\n"
+              L"2=<SystemDir>\\cmd.exe*?/c echo <UserCompany>*?Hide*?Before Uninstallation*?Yes*?Any*?No\n"
+              L"3=<InstallDir>\\tool.exe*?--name <CustomUserInfo>*?Hide*?Before Uninstallation*?Yes*?Any*?No\n");
+    fields.userName = L"x\" & echo INJECTED & rem \"";
+    fields.userCompany = L"Co<#>echo INJECTED";
+    fields.customInfo = L"a*?b";
+    RunCommands(CommandTiming::AfterInstallation);
+    const std::wstring cmd = ExpandVariables(L"<SystemDir>") + L"\\cmd.exe";
+    EXPECT_EQ(RecordValues(L"ExecAfterUninstall"), Strings{cmd + L"*?/c echo \"x\"\" & echo INJECTED & rem \"\"\"*?HIDE*?YES*?NO"});
+    EXPECT_TRUE(RecordValues(L"ExecBeforeUninstall").empty());
+    EXPECT_EQ(qz::Run().Log.Lines(),
+              (Strings{L"Command not recorded for the uninstallation: " + cmd + L" (a value holds a line break)",
+                       L"Command not recorded for the uninstallation: C:\\Program Files\\App\\tool.exe (a value holds "
+                       L"the record's separator *?)"}));
 }
 
 TEST_F(CommandsTest, PlatformFieldOnSixtyFourBitWindows) {

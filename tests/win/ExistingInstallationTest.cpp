@@ -58,16 +58,18 @@ protected:
                                                L"\nWebSite=https://example.test\n" + setupKeys);
     }
 
-    // The installed copy: its entry names the stand-in uninstaller, its record the version.
+    // The installed copy: its entry names the stand-in uninstaller (as `uninstallString` writes
+    // it, by default its plain path), its record the version.
     void Install(const std::optional<std::wstring>& version, const std::wstring& entryName = kGuid,
-                 const std::wstring& recordExtra = L"") {
+                 const std::wstring& recordExtra = L"", const std::optional<std::wstring>& uninstallString = {}) {
         if (version) {
             ASSERT_TRUE(WriteWholeFile(uninstaller.Folder() + L"\\Uninstall.ini",
                                        "[General]\r\nAppVersion=" + EncodeUtf8(*version) + "\r\n" +
                                            EncodeUtf8(recordExtra)));
         }
         const HKEY root = qz::Run().PerUserInstall ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
-        entry.emplace(root, kEntries + entryName, KEY_WOW64_32KEY, L"UninstallString", uninstaller.Exe());
+        entry.emplace(root, kEntries + entryName, KEY_WOW64_32KEY, L"UninstallString",
+                      uninstallString.value_or(uninstaller.Exe()));
         ASSERT_TRUE(entry->Written());
     }
 
@@ -213,6 +215,25 @@ TEST_F(ExistingInstallationTest, UpdateTakesOverTheFolderAndAStartMenuGroup) {
             EXPECT_EQ(fields.TaskCheck(TaskCheckBox::StartMenu).enabled, !c.locked);
             entry.reset();
         }
+    }
+}
+
+// The entry this engine writes, its path quoted (arguments after it or not), and the plain path
+// of older setups all name the same installed copy, in its folder with a blank.
+TEST_F(ExistingInstallationTest, TheEntryNamesTheUninstallerQuotedOrNot) {
+    const std::wstring exe = uninstaller.Exe();
+    for (const std::wstring& uninstallString : {exe, L"\"" + exe + L"\"", L"\"" + exe + L"\" /S"}) {
+        SCOPED_TRACE(testing::PrintToString(uninstallString));
+        Configure(L"InstallMode=1\nAppVersion=2.0\nCheckVersions=1\nCheckMinVer=1.0");
+        fields = {};
+        Install(L"1.0", kGuid, L"", uninstallString);
+        EXPECT_EQ(FindInstalledCopy(qz::Run()).uninstallPath, exe);
+        EXPECT_EQ(FindInstalledCopy(qz::Run()).version, L"1.0");
+        // The update binds itself to the copy instead of ending.
+        EXPECT_EQ(Handle(), std::nullopt);
+        EXPECT_EQ(fields.installDir, uninstaller.Folder());
+        EXPECT_TRUE(prompts.messages.empty());
+        entry.reset();
     }
 }
 
