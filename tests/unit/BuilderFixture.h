@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -127,6 +128,26 @@ protected:
         qz::ZipFile zip;
         EXPECT_TRUE(zip.Open(Path("archive.zip")));
         return zip.Reader().ReadEntryToMemory(0).value_or("(unreadable)");
+    }
+
+    // A project broken one way: the build fails with one error that starts with `message`, and
+    // writes no setup.
+    struct BrokenProject {
+        const char* what;
+        std::function<void()> breakIt;
+        std::string message;
+    };
+    void ExpectEachRefused(const std::vector<BrokenProject>& cases) {
+        for (const BrokenProject& c : cases) {
+            SCOPED_TRACE(c.what);
+            WriteProject();
+            c.breakIt();
+            EXPECT_FALSE(Build("setup.exe"));
+            ASSERT_EQ(diagnostics_.Items().size(), 1u) << AllMessages();
+            EXPECT_TRUE(diagnostics_.Items()[0].isError);
+            EXPECT_TRUE(AllMessages().starts_with(c.message)) << AllMessages();
+            EXPECT_FALSE(std::filesystem::exists(dir_.FsPath() / "setup.exe"));
+        }
     }
 
     std::string AllMessages() const {

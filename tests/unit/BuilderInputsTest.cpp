@@ -52,12 +52,7 @@ TEST_F(Builder, RefusesInputsThatAreNoRegularFiles) {
         fs::remove(root / relative);
         ASSERT_EQ(::mkfifo((root / relative).c_str(), 0644), 0);
     };
-    struct Case {
-        const char* what;
-        std::function<void()> breakIt;
-        std::string message;  // the start of the only diagnostic, an error
-    };
-    const Case cases[] = {
+    ExpectEachRefused({
         {"FIFO", [&] { replaceByFifo("readme.txt"); },
          cfg + ":8: [Files] entry \"7\": " + proj + "/readme.txt is a FIFO (named pipe), not a regular file"},
         {"socket", [&] { fs::remove(root / "readme.txt"); MakeSocket(root / "readme.txt"); },
@@ -80,17 +75,7 @@ TEST_F(Builder, RefusesInputsThatAreNoRegularFiles) {
         {"header folder linked to itself", [&] { fs::create_directory_symlink(".", root / "header/tools/same"); },
          proj + "/header/tools/same: this folder leads by a symbolic link back to " +
              fs::canonical(root / "header/tools").string() + ", which holds it"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        WriteProject();
-        c.breakIt();
-        EXPECT_FALSE(Build("setup.exe"));
-        ASSERT_EQ(diagnostics_.Items().size(), 1u) << AllMessages();
-        EXPECT_TRUE(diagnostics_.Items()[0].isError);
-        EXPECT_TRUE(AllMessages().starts_with(c.message)) << AllMessages();
-        EXPECT_FALSE(fs::exists(dir_.FsPath() / "setup.exe"));
-    }
+    });
 }
 
 // The engine too: a FIFO, and one so large that no setup around it fits the format (sparse).

@@ -132,12 +132,7 @@ TEST_F(Builder, RefusesBrokenProjectsNamingFileAndLine) {
     auto replace = [](std::string text, const std::string& from, const std::string& to) {
         return text.replace(text.find(from), from.size(), to);
     };
-    struct Case {
-        const char* what;
-        std::function<void()> breakIt;
-        std::string message;  // the start of the expected error line
-    };
-    const Case cases[] = {
+    ExpectEachRefused({
         {"missing source", [&] { std::filesystem::remove(dir_.FsPath() / "proj/readme.txt"); },
          cfg + ":8: [Files] entry \"7\": source file not found: "},
         {"three fields", [&] { Put("proj/qzsetup.ini", replace(kConfig, "?2?0", "?2")); },
@@ -158,17 +153,7 @@ TEST_F(Builder, RefusesBrokenProjectsNamingFileAndLine) {
          header + ": no language file"},
         {"config in header", [&] { Put("proj/header/qzsetup.ini", ""); },
          header + "/qzsetup.ini: the builder writes qzsetup.ini"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        WriteProject();
-        c.breakIt();
-        EXPECT_FALSE(Build("setup.exe"));
-        ASSERT_EQ(diagnostics_.Items().size(), 1u) << AllMessages();
-        EXPECT_TRUE(diagnostics_.Items()[0].isError);
-        EXPECT_TRUE(AllMessages().starts_with(c.message)) << AllMessages();
-        EXPECT_FALSE(std::filesystem::exists(dir_.FsPath() / "setup.exe"));
-    }
+    });
 }
 
 TEST_F(Builder, WarnsAboutEntriesTheEngineSkips) {
