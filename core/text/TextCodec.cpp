@@ -152,6 +152,10 @@ std::string EncodeUtf8(std::wstring_view text) {
     return out;
 }
 
+std::wstring DecodeUtf16LE(std::string_view bytes) { return DecodeUtf16(bytes, false); }
+
+std::string EncodeUtf16LE(std::wstring_view text) { return EncodeUtf16(text, false); }
+
 DecodedText DecodeText(std::string_view bytes, TextEncoding fallback) {
     if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF")
         return {DecodeUtf8(bytes.substr(3)), TextEncoding::Utf8Bom};

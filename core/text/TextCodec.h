@@ -11,6 +11,11 @@ enum class TextEncoding { Ansi, Utf8, Utf8Bom, Utf16LE, Utf16BE };
 std::wstring DecodeUtf8(std::string_view bytes);
 std::string EncodeUtf8(std::wstring_view text);
 
+// UTF-16 little-endian without byte-order mark, as the registry stores its strings. An odd last
+// byte is no character.
+std::wstring DecodeUtf16LE(std::string_view bytes);
+std::string EncodeUtf16LE(std::wstring_view text);
+
 // The system's ANSI code page (Windows-1252 where there is no Windows).
 std::wstring DecodeAnsi(std::string_view bytes);
 std::string EncodeAnsi(std::wstring_view text);
