@@ -89,4 +89,53 @@ void InstallRecordDocument::AddOverwritten(std::wstring_view section, std::wstri
     Document.WriteString(*earlierSection, key, earlier);
 }
 
+std::vector<std::wstring> RecordEntries(const IniDocument& record, std::wstring_view section) {
+    std::vector<std::wstring> entries;
+    for (const std::wstring& key : record.Keys(section)) {
+        std::wstring value = record.ReadString(section, key);
+        if (!value.empty()) entries.push_back(std::move(value));
+    }
+    return entries;
+}
+
+std::vector<KeyedRecordEntry> KeyedRecordEntriesLastFirst(const IniDocument& record, std::wstring_view section) {
+    std::vector<KeyedRecordEntry> entries;
+    const std::vector<std::wstring> keys = record.Keys(section);
+    for (auto key = keys.rbegin(); key != keys.rend(); ++key) {
+        std::wstring value = record.ReadString(section, *key);
+        if (!value.empty()) entries.push_back({*key, std::move(value)});
+    }
+    return entries;
+}
+
+std::wstring RecordedRegistryText(const RecordedRegistryName& name) {
+    const wchar_t* letter = name.view == RegistryViewChoice::Bits64   ? L"6"
+                            : name.view == RegistryViewChoice::Bits32 ? L"3"
+                                                                      : L"D";
+    std::wstring text = letter + std::wstring(RegistryRootName(name.root)) + L"\\" + name.path;
+    if (name.valueName) text += std::wstring(kEntrySeparator) + *name.valueName;
+    return text;
+}
+
+std::optional<RecordedRegistryName> ParseRecordedRegistryText(std::wstring_view entry) {
+    if (entry.empty()) return std::nullopt;
+    RecordedRegistryName parsed;
+    switch (entry.front()) {
+        case L'D': parsed.view = RegistryViewChoice::Default; break;
+        case L'3': parsed.view = RegistryViewChoice::Bits32; break;
+        case L'6': parsed.view = RegistryViewChoice::Bits64; break;
+        default: return std::nullopt;
+    }
+    std::wstring_view keyText = entry.substr(1);
+    if (const size_t separator = keyText.find(kEntrySeparator); separator != std::wstring_view::npos) {
+        parsed.valueName = std::wstring(keyText.substr(separator + kEntrySeparator.size()));
+        keyText = keyText.substr(0, separator);
+    }
+    const std::optional<RegistryLocation> location = ParseRegistryLocation(keyText);
+    if (!location || location->subKey.empty()) return std::nullopt;
+    parsed.root = location->root;
+    parsed.path = location->subKey;
+    return parsed;
+}
+
 }  // namespace qz

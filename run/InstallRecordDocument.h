@@ -1,5 +1,6 @@
 // The install record as a document: numbered sections whose keys come from counters, and list
-// sections that never hold the same value twice. No Win32 calls; the file side is InstallRecord.h.
+// sections that never hold the same value twice; and the record read back, as the uninstaller
+// reads it. No Win32 calls; the file side is install/InstallRecord.h.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "core/ini/IniDocument.h"
+#include "core/lists/RegistryNames.h"
 
 namespace qz {
 
@@ -56,5 +58,31 @@ struct InstallRecordDocument {
     void AddOverwritten(std::wstring_view section, std::wstring_view value, std::wstring_view earlier);
 };
 
+// The values of `section` in the order of their keys in the file; empty values left out.
+std::vector<std::wstring> RecordEntries(const IniDocument& record, std::wstring_view section);
+
+// An entry with its key, which names its earlier data in a companion section.
+struct KeyedRecordEntry {
+    std::wstring key;
+    std::wstring value;
+    bool operator==(const KeyedRecordEntry&) const = default;
+};
+// As RecordEntries, last recorded first.
+std::vector<KeyedRecordEntry> KeyedRecordEntriesLastFirst(const IniDocument& record, std::wstring_view section);
+
+// A registry key ("RegistryKeys") or value ("RegistryValues") as the record names it: the view's
+// letter "D", "3" or "6", the root's long name, "\" and the key path, and for a value "*?" and
+// its name.
+struct RecordedRegistryName {
+    RegistryViewChoice view = RegistryViewChoice::Default;  // Default, Bits32 or Bits64
+    RegistryRoot root = RegistryRoot::CurrentUser;
+    std::wstring path;                      // the key below the root
+    std::optional<std::wstring> valueName;  // nullopt for a key
+    bool operator==(const RecordedRegistryName&) const = default;
+};
+
+std::wstring RecordedRegistryText(const RecordedRegistryName& name);
+// Nullopt for an entry with an unknown view letter or root, or without a key path.
+std::optional<RecordedRegistryName> ParseRecordedRegistryText(std::wstring_view entry);
 
 }  // namespace qz
