@@ -94,7 +94,7 @@ void AddOverwrittenToInstallRecord(std::wstring_view section, std::wstring_view 
 void SaveInstallRecord() {
     RunState& run = Run();
     const std::wstring working = WorkingRecordPath();
-    const bool saved = SaveIniFile(run.InstallRecord.Document, working);
+    const bool saved = WriteWholeFile(working, run.InstallRecord.Bytes());
     run.InstallRecord = InstallRecordDocument{};
     if (!run.UninstallEnabled || !saved) return;
     // Copied beside the installed record first, so that a full disk leaves the old one whole.

@@ -97,14 +97,14 @@ void WriteRegistryEntry(std::wstring_view text) {
     const std::wstring name = ExpandVariables(entry->valueName);
     const std::wstring data = ExpandVariables(entry->data);
     const bool record = run.UninstallEnabled && IsYesField(entry->uninstall);
-    const std::wstring letter = RegistryViewLetter(entry->view);
+    const RegistryViewChoice recordedView = RegistryWrittenView(entry->view);
 
     // Recorded before the key is created, while it can still be told which levels are new.
     bool keyCreated = false;
     if (record && KeyMissing(root, path, access)) {
         keyCreated = true;
         for (const std::wstring& level : MissingLevels(root, path, access))
-            AddToInstallRecord(L"RegistryKeys", letter + std::wstring(RegistryRootName(location->root)) + L"\\" + level);
+            AddToInstallRecord(L"RegistryKeys", RecordedRegistryText({recordedView, location->root, level, std::nullopt}));
     }
 
     RegistryKey key;
@@ -125,7 +125,7 @@ void WriteRegistryEntry(std::wstring_view text) {
         // Nothing was written, so nothing is recorded that the uninstaller would delete.
         run.Log.AddLogLine(L"Registry value not written, unknown type " + entry->type + L": " + keyText + L": " + name);
     } else if (record && !keyCreated) {
-        const std::wstring recorded = letter + keyText + L"*?" + name;
+        const std::wstring recorded = RecordedRegistryText({recordedView, location->root, path, name});
         if (earlier)
             AddOverwrittenToInstallRecord(L"RegistryValues", recorded, EarlierRegistryDataText({earlier->type, earlier->data}));
         else

@@ -1,6 +1,7 @@
 #include "run/InstallRecordDocument.h"
 
 #include "core/lists/EntryList.h"
+#include "core/text/TextCodec.h"
 #include "core/text/TextRules.h"
 
 #include <algorithm>
@@ -21,6 +22,19 @@ std::optional<std::wstring_view> EarlierSectionOf(std::wstring_view section) {
     if (section == L"RegistryValues") return kEarlierRegistryValues;
     if (section == L"INIValues") return kEarlierIniValues;
     return std::nullopt;
+}
+
+// The number after the highest key of `section` that is a number as the record writes them
+// ("0", "17"; not "01" or "+1", which a new key can never equal); 0 when there is none.
+int64_t NextFreeNumber(const IniDocument& document, std::wstring_view section) {
+    constexpr size_t kDigits = 18;  // any such number, plus one, fits
+    int64_t next = 0;
+    for (const std::wstring& key : document.Keys(section)) {
+        if (key.empty() || key.size() > kDigits || (key.size() > 1 && key.front() == L'0')) continue;
+        if (!std::all_of(key.begin(), key.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; })) continue;
+        next = std::max(next, *ParseInt64(key) + 1);
+    }
+    return next;
 }
 
 }  // namespace
@@ -60,8 +74,13 @@ std::optional<EarlierRegistryData> ParseEarlierRegistryData(std::wstring_view te
 InstallRecordDocument InstallRecordDocument::Continue(IniDocument earlier) {
     InstallRecordDocument record;
     record.Document = std::move(earlier);
-    for (size_t i = 0; i < kNumberedRecordSections.size(); ++i)
-        record.Counters[i] = static_cast<int32_t>(record.Document.Keys(kNumberedRecordSections[i]).size());
+    for (size_t i = 0; i < kNumberedRecordSections.size(); ++i) {
+        // Earlier data whose entry is gone keeps its key: a new entry there would be paired with it.
+        const std::wstring_view section = kNumberedRecordSections[i];
+        const std::optional<std::wstring_view> earlierSection = EarlierSectionOf(section);
+        record.Counters[i] = std::max(NextFreeNumber(record.Document, section),
+                                      earlierSection ? NextFreeNumber(record.Document, *earlierSection) : 0);
+    }
     return record;
 }
 
@@ -70,10 +89,9 @@ void InstallRecordDocument::Add(std::wstring_view section, std::wstring_view val
         Document.WriteString(section, std::to_wstring(Counters[*index]++), value);
         return;
     }
-    const auto keys = Document.Keys(section);
-    for (const auto& key : keys)
+    for (const auto& key : Document.Keys(section))
         if (SameTextAscii(Document.ReadString(section, key), value)) return;
-    Document.WriteString(section, std::to_wstring(keys.size()), value);
+    Document.WriteString(section, std::to_wstring(NextFreeNumber(Document, section)), value);
 }
 
 void InstallRecordDocument::AddOverwritten(std::wstring_view section, std::wstring_view value,
@@ -87,6 +105,13 @@ void InstallRecordDocument::AddOverwritten(std::wstring_view section, std::wstri
     const std::wstring key = std::to_wstring(Counters[*index]);
     Add(section, value);
     Document.WriteString(*earlierSection, key, earlier);
+}
+
+std::string InstallRecordDocument::Bytes() const {
+    if (Document.Encoding() != TextEncoding::Ansi) return Document.ToBytes();
+    const std::wstring text = Document.Serialize();
+    std::string bytes = EncodeAnsi(text);
+    return DecodeAnsi(bytes) == text ? bytes : EncodeText(text, TextEncoding::Utf8Bom);
 }
 
 std::vector<std::wstring> RecordEntries(const IniDocument& record, std::wstring_view section) {

@@ -38,24 +38,29 @@ std::wstring EarlierRegistryDataText(const EarlierRegistryData& earlier);
 std::optional<EarlierRegistryData> ParseEarlierRegistryData(std::wstring_view text);
 
 // The next key of each numbered section, in the order of kNumberedRecordSections.
-using RecordCounters = std::array<int32_t, kNumberedRecordSections.size()>;
+using RecordCounters = std::array<int64_t, kNumberedRecordSections.size()>;
 
 struct InstallRecordDocument {
     IniDocument Document{TextEncoding::Utf8Bom};  // a new record is UTF-8 with byte-order mark
     RecordCounters Counters{};
 
-    // Continues an earlier record: its encoding stays, each counter starts at the number of
-    // keys its section already has.
+    // Continues an earlier record: its encoding stays, each counter starts after the highest
+    // number its section (and the section's companion) uses as a key; without gaps in the
+    // numbering, the number of keys the section already has.
     static InstallRecordDocument Continue(IniDocument earlier);
 
     // Numbered section: the value under the next number, duplicates allowed. Any other section:
-    // the value under the section's key count, unless a key already holds it (ASCII letters
-    // compared without regard to case).
+    // the value under the number after the highest the section uses (its key count when there
+    // is no gap), unless a key already holds it (ASCII letters compared without regard to case).
     void Add(std::wstring_view section, std::wstring_view value);
 
     // A value written over earlier data: `value` added to the numbered `section`
     // ("RegistryValues" or "INIValues") and `earlier` under the same key in its companion.
     void AddOverwritten(std::wstring_view section, std::wstring_view value, std::wstring_view earlier);
+
+    // The record's file: in its encoding, but UTF-8 with byte-order mark where the earlier
+    // record's ANSI code page cannot hold what it holds now.
+    std::string Bytes() const;
 };
 
 // The values of `section` in the order of their keys in the file; empty values left out.
