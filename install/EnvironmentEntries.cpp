@@ -11,6 +11,7 @@
 #include "core/text/TextRules.h"
 #include "install/InstallRecord.h"
 #include "platform/RegistryKey.h"
+#include "run/InstallRecordDocument.h"
 #include "run/MessagePump.h"
 #include "run/RunState.h"
 #include "run/UserPrompts.h"
@@ -40,7 +41,7 @@ bool ApplyOperation(RegistryKey& key, const std::wstring& name, Operation operat
 
     std::wstring value = text;
     DWORD type = REG_SZ;
-    std::wstring change = L"D" + name;
+    EnvironmentChange change{EnvironmentChange::Kind::Created, name, {}};
     // APPEND and PREPEND to a missing value create it, as OVERWRITE does.
     if (stored) {
         const std::optional<std::wstring> old = StringText(*stored);
@@ -48,16 +49,20 @@ bool ApplyOperation(RegistryKey& key, const std::wstring& name, Operation operat
         type = stored->type;  // an expandable value stays expandable
         if (operation == Operation::Append) {
             value = *old + L";" + text;
-            change = L"U" + name + L"*?" + text;
+            change = {EnvironmentChange::Kind::Added, name, text};
         } else if (operation == Operation::Prepend) {
             value = text + L";" + *old;
-            change = L"U" + name + L"*?" + text;
+            change = {EnvironmentChange::Kind::Added, name, text};
         } else {
-            change = L"W" + name + L"*?" + *old;
+            change = {EnvironmentChange::Kind::Overwritten, name, *old};
         }
     }
+    // A change the record cannot give back to the uninstaller (a name or text ending in a blank,
+    // which its reading would trim) is not made: it could not be taken back.
+    const std::optional<std::wstring> recorded = EnvironmentChangeText(change);
+    if (record && !recorded) return false;
     if (!key.WriteString(name, value, type)) return false;
-    if (record) AddToInstallRecord(L"Environment", change);
+    if (record) AddToInstallRecord(L"Environment", *recorded);
     return true;
 }
 

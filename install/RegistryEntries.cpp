@@ -99,13 +99,27 @@ void WriteRegistryEntry(std::wstring_view text) {
     const bool record = run.UninstallEnabled && IsYesField(entry->uninstall);
     const RegistryViewChoice recordedView = RegistryWrittenView(entry->view);
 
-    // Recorded before the key is created, while it can still be told which levels are new.
-    bool keyCreated = false;
-    if (record && KeyMissing(root, path, access)) {
-        keyCreated = true;
-        for (const std::wstring& level : MissingLevels(root, path, access))
-            AddToInstallRecord(L"RegistryKeys", RecordedRegistryText({recordedView, location->root, level, std::nullopt}));
+    // Recorded before the key is created, while it can still be told which levels are new. What
+    // the record cannot name for the uninstaller (a name ending in a blank, which its reading
+    // would trim into another key's or value's name) is not done at all.
+    const bool keyCreated = record && KeyMissing(root, path, access);
+    std::vector<std::wstring> createdKeys;
+    if (keyCreated) {
+        for (const std::wstring& level : MissingLevels(root, path, access)) {
+            const std::optional<std::wstring> recorded = RecordedRegistryText({recordedView, location->root, level, std::nullopt});
+            if (!recorded) {
+                ReportFailure(L"Registry key not created, the install record cannot name it: ", 17, keyText);
+                return;
+            }
+            createdKeys.push_back(*recorded);
+        }
     }
+    const std::optional<std::wstring> recordedValue = RecordedRegistryText({recordedView, location->root, path, name});
+    if (record && !keyCreated && !recordedValue) {
+        ReportFailure(L"Registry value not written, the install record cannot name it: ", 18, keyText + L": " + name);
+        return;
+    }
+    for (const std::wstring& recorded : createdKeys) AddToInstallRecord(L"RegistryKeys", recorded);
 
     RegistryKey key;
     if (!key.Create(root, path, access)) {
@@ -125,11 +139,11 @@ void WriteRegistryEntry(std::wstring_view text) {
         // Nothing was written, so nothing is recorded that the uninstaller would delete.
         run.Log.AddLogLine(L"Registry value not written, unknown type " + entry->type + L": " + keyText + L": " + name);
     } else if (record && !keyCreated) {
-        const std::wstring recorded = RecordedRegistryText({recordedView, location->root, path, name});
         if (earlier)
-            AddOverwrittenToInstallRecord(L"RegistryValues", recorded, EarlierRegistryDataText({earlier->type, earlier->data}));
+            AddOverwrittenToInstallRecord(L"RegistryValues", *recordedValue,
+                                          EarlierRegistryDataText({earlier->type, earlier->data}));
         else
-            AddToInstallRecord(L"RegistryValues", recorded);
+            AddToInstallRecord(L"RegistryValues", *recordedValue);
     }
     ProcessMessages();
 }

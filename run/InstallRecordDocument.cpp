@@ -133,16 +133,22 @@ std::vector<KeyedRecordEntry> KeyedRecordEntriesLastFirst(const IniDocument& rec
     return entries;
 }
 
-std::wstring RecordedRegistryText(const RecordedRegistryName& name) {
+bool RecordLineHolds(std::wstring_view text) {
+    return text.find_first_of(L"\r\n") == std::wstring_view::npos && Trim(text) == text;
+}
+
+std::optional<std::wstring> RecordedRegistryText(const RecordedRegistryName& name) {
+    if (name.valueName && name.path.find(kEntrySeparator) != std::wstring::npos) return std::nullopt;
     const wchar_t* letter = name.view == RegistryViewChoice::Bits64   ? L"6"
                             : name.view == RegistryViewChoice::Bits32 ? L"3"
                                                                       : L"D";
     std::wstring text = letter + std::wstring(RegistryRootName(name.root)) + L"\\" + name.path;
     if (name.valueName) text += std::wstring(kEntrySeparator) + *name.valueName;
+    if (!RecordLineHolds(text)) return std::nullopt;
     return text;
 }
 
-std::optional<RecordedRegistryName> ParseRecordedRegistryText(std::wstring_view entry) {
+std::optional<RecordedRegistryName> ParseRecordedRegistryText(std::wstring_view entry, RecordedRegistryKind kind) {
     if (entry.empty()) return std::nullopt;
     RecordedRegistryName parsed;
     switch (entry.front()) {
@@ -152,7 +158,9 @@ std::optional<RecordedRegistryName> ParseRecordedRegistryText(std::wstring_view 
         default: return std::nullopt;
     }
     std::wstring_view keyText = entry.substr(1);
-    if (const size_t separator = keyText.find(kEntrySeparator); separator != std::wstring_view::npos) {
+    if (kind == RecordedRegistryKind::Value) {
+        const size_t separator = keyText.find(kEntrySeparator);
+        if (separator == std::wstring_view::npos) return std::nullopt;
         parsed.valueName = std::wstring(keyText.substr(separator + kEntrySeparator.size()));
         keyText = keyText.substr(0, separator);
     }
@@ -161,6 +169,35 @@ std::optional<RecordedRegistryName> ParseRecordedRegistryText(std::wstring_view 
     parsed.root = location->root;
     parsed.path = location->subKey;
     return parsed;
+}
+
+std::optional<std::wstring> EnvironmentChangeText(const EnvironmentChange& change) {
+    using Kind = EnvironmentChange::Kind;
+    std::wstring text = change.kind == Kind::Created ? L"D" : change.kind == Kind::Added ? L"U" : L"W";
+    text += change.name;
+    if (change.kind != Kind::Created) {
+        if (change.name.find(kEntrySeparator) != std::wstring::npos) return std::nullopt;
+        text += std::wstring(kEntrySeparator) + change.text;
+    }
+    if (!RecordLineHolds(text)) return std::nullopt;
+    return text;
+}
+
+std::optional<EnvironmentChange> ParseEnvironmentChange(std::wstring_view entry) {
+    using Kind = EnvironmentChange::Kind;
+    if (entry.empty()) return std::nullopt;
+    EnvironmentChange change;
+    switch (entry.front()) {
+        case L'D': change.kind = Kind::Created; break;
+        case L'U': change.kind = Kind::Added; break;
+        case L'W': change.kind = Kind::Overwritten; break;
+        default: return std::nullopt;
+    }
+    const std::wstring_view body = entry.substr(1);
+    const size_t separator = change.kind == Kind::Created ? std::wstring_view::npos : body.find(kEntrySeparator);
+    change.name = std::wstring(body.substr(0, separator));
+    if (separator != std::wstring_view::npos) change.text = std::wstring(body.substr(separator + kEntrySeparator.size()));
+    return change;
 }
 
 }  // namespace qz

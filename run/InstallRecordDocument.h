@@ -75,6 +75,11 @@ struct KeyedRecordEntry {
 // As RecordEntries, last recorded first.
 std::vector<KeyedRecordEntry> KeyedRecordEntriesLastFirst(const IniDocument& record, std::wstring_view section);
 
+// Whether the record's line gives `text` back as the value it was written as: no line break
+// ends it early, and no blank or control character at its ends is trimmed away by the reading
+// rules (the uninstaller would then name another variable, key or value).
+bool RecordLineHolds(std::wstring_view text);
+
 // A registry key ("RegistryKeys") or value ("RegistryValues") as the record names it: the view's
 // letter "D", "3" or "6", the root's long name, "\" and the key path, and for a value "*?" and
 // its name.
@@ -86,8 +91,28 @@ struct RecordedRegistryName {
     bool operator==(const RecordedRegistryName&) const = default;
 };
 
-std::wstring RecordedRegistryText(const RecordedRegistryName& name);
-// Nullopt for an entry with an unknown view letter or root, or without a key path.
-std::optional<RecordedRegistryName> ParseRecordedRegistryText(std::wstring_view entry);
+// Nullopt when the record could not give the name back: a line that does not hold it
+// (RecordLineHolds), or a value whose key path holds "*?", where its name would be taken to begin.
+std::optional<std::wstring> RecordedRegistryText(const RecordedRegistryName& name);
+// A key's entry is all path after the root; a value's name begins after the first "*?". Nullopt
+// for an entry with an unknown view letter or root, or without a key path.
+enum class RecordedRegistryKind { Key, Value };
+std::optional<RecordedRegistryName> ParseRecordedRegistryText(std::wstring_view entry, RecordedRegistryKind kind);
+
+// An "Environment" entry: "D" + name for a variable created, "U" + name + "*?" + text for a text
+// appended or prepended, "W" + name + "*?" + value for a value written over.
+struct EnvironmentChange {
+    enum class Kind { Created, Added, Overwritten };
+    Kind kind = Kind::Created;
+    std::wstring name;
+    std::wstring text;  // empty for Created
+    bool operator==(const EnvironmentChange&) const = default;
+};
+
+// Nullopt when the record could not give the change back: a line that does not hold it, or an
+// added or overwritten variable whose name holds "*?".
+std::optional<std::wstring> EnvironmentChangeText(const EnvironmentChange& change);
+// Nullopt for an entry of another letter.
+std::optional<EnvironmentChange> ParseEnvironmentChange(std::wstring_view entry);
 
 }  // namespace qz

@@ -6,8 +6,9 @@ namespace qz {
 
 REGSAM SetupView(bool setup64Bit) { return setup64Bit ? KEY_WOW64_64KEY : KEY_WOW64_32KEY; }
 
-std::optional<RecordedRegistryEntry> ParseRecordedRegistryEntry(std::wstring_view entry, bool setup64Bit) {
-    const std::optional<RecordedRegistryName> name = ParseRecordedRegistryText(entry);
+std::optional<RecordedRegistryEntry> ParseRecordedRegistryEntry(std::wstring_view entry, RecordedRegistryKind kind,
+                                                                bool setup64Bit) {
+    const std::optional<RecordedRegistryName> name = ParseRecordedRegistryText(entry, kind);
     if (!name) return std::nullopt;
     RecordedRegistryEntry parsed;
     parsed.root = RegistryRootKey(name->root);

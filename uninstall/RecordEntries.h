@@ -21,7 +21,8 @@ struct RecordedRegistryEntry {
 
 // Nullopt for an entry that ParseRecordedRegistryText refuses. "D" is the setup's default view:
 // the 64-bit one when the record says the setup was 64-bit.
-std::optional<RecordedRegistryEntry> ParseRecordedRegistryEntry(std::wstring_view entry, bool setup64Bit);
+std::optional<RecordedRegistryEntry> ParseRecordedRegistryEntry(std::wstring_view entry, RecordedRegistryKind kind,
+                                                                bool setup64Bit);
 
 // The registry view of the setup's own keys (Add/Remove Programs entry, environment, desktop).
 REGSAM SetupView(bool setup64Bit);

@@ -182,3 +182,35 @@ TEST(InstallRecordDocument, EarlierRegistryDataSurvivesItsText) {
     for (const wchar_t* broken : {L"", L"4", L"*?00", L"x*?00", L"4*?0", L"4*?0G", L"4294967296*?00"})
         EXPECT_FALSE(qz::ParseEarlierRegistryData(broken)) << qz::EncodeUtf8(broken);
 }
+
+// Registry and environment entries read back as what they were written for; what the record's
+// line cannot hold is refused rather than written to come back as another name.
+TEST(InstallRecordDocument, EntryTextsReadBackOrAreRefused) {
+    using qz::RecordedRegistryKind;
+    using qz::RecordedRegistryName;
+    using qz::RegistryRoot;
+    using qz::RegistryViewChoice;
+    const RecordedRegistryName key{RegistryViewChoice::Bits64, RegistryRoot::LocalMachine, L"Software\\a*?b", std::nullopt};
+    EXPECT_EQ(qz::RecordedRegistryText(key), L"6HKEY_LOCAL_MACHINE\\Software\\a*?b");
+    EXPECT_EQ(qz::ParseRecordedRegistryText(*qz::RecordedRegistryText(key), RecordedRegistryKind::Key), key);
+    const RecordedRegistryName value{RegistryViewChoice::Default, RegistryRoot::ClassesRoot, L"S", L"n*?v"};
+    EXPECT_EQ(qz::ParseRecordedRegistryText(*qz::RecordedRegistryText(value), RecordedRegistryKind::Value), value);
+    for (const RecordedRegistryName& refused : {
+             RecordedRegistryName{RegistryViewChoice::Bits32, RegistryRoot::CurrentUser, L"S\\Vendor ", std::nullopt},
+             RecordedRegistryName{RegistryViewChoice::Bits32, RegistryRoot::CurrentUser, L"S", L"Name\t"},
+             RecordedRegistryName{RegistryViewChoice::Bits32, RegistryRoot::CurrentUser, L"S\\a*?b", L"v"},
+             RecordedRegistryName{RegistryViewChoice::Bits32, RegistryRoot::CurrentUser, L"S\\a\nb", std::nullopt}})
+        EXPECT_EQ(qz::RecordedRegistryText(refused), std::nullopt) << qz::EncodeUtf8(refused.path);
+    EXPECT_EQ(qz::ParseRecordedRegistryText(L"3HKEY_USERS\\S", RecordedRegistryKind::Value), std::nullopt);
+    EXPECT_EQ(qz::ParseRecordedRegistryText(L"WHKEY_USERS\\S", RecordedRegistryKind::Key), std::nullopt);
+
+    using Kind = qz::EnvironmentChange::Kind;
+    for (const qz::EnvironmentChange& change : {qz::EnvironmentChange{Kind::Created, L"A*?B", L""},
+                                                qz::EnvironmentChange{Kind::Added, L"PATH", L" C:\\bin*?x"},
+                                                qz::EnvironmentChange{Kind::Overwritten, L"HOME", L""}})
+        EXPECT_EQ(qz::ParseEnvironmentChange(*qz::EnvironmentChangeText(change)), change) << qz::EncodeUtf8(change.name);
+    for (const qz::EnvironmentChange& refused : {qz::EnvironmentChange{Kind::Created, L"A ", L""},
+                                                 qz::EnvironmentChange{Kind::Added, L"PATH", L"C:\\bin "},
+                                                 qz::EnvironmentChange{Kind::Overwritten, L"A*?B", L"x"}})
+        EXPECT_EQ(qz::EnvironmentChangeText(refused), std::nullopt) << qz::EncodeUtf8(refused.name);
+}
