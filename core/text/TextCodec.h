@@ -7,7 +7,8 @@ namespace qz {
 
 enum class TextEncoding { Ansi, Utf8, Utf8Bom, Utf16LE, Utf16BE };
 
-// Invalid UTF-8 sequences become U+FFFD; never throws.
+// Invalid UTF-8 sequences become U+FFFD; never throws. The encoder writes a lone surrogate as
+// U+FFFD too, so that it writes valid UTF-8 only.
 std::wstring DecodeUtf8(std::string_view bytes);
 std::string EncodeUtf8(std::wstring_view text);
 
