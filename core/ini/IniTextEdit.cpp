@@ -33,6 +33,7 @@ std::vector<Line> CutLines(std::wstring_view text) {
 
 // The number of the line of `key` in the first occurrence of `section`.
 std::optional<int> FirstKeyLine(std::wstring_view text, std::wstring_view section, std::wstring_view key) {
+    section = Trim(section), key = Trim(key);
     std::optional<int> keyLine;
     bool inSection = false, sectionSeen = false;
     ForEachIniLine(text, [&](const IniLine& line) {
@@ -50,6 +51,7 @@ std::optional<int> FirstKeyLine(std::wstring_view text, std::wstring_view sectio
 // new line), placed as SetIniValueInText describes.
 std::wstring SetKeyLine(std::wstring_view text, std::wstring_view section, std::wstring_view key,
                         const std::function<std::wstring(std::wstring_view)>& lineOf) {
+    section = Trim(section), key = Trim(key);
     // Where the section starts, its last key and the key itself, by line number (1-based).
     std::optional<int> sectionLine, lastKeyLine, keyLine;
     std::wstring keyName;
@@ -133,7 +135,7 @@ std::optional<std::wstring> RestoreIniKeyLineInText(std::wstring_view text, std:
     bool sameKey = false;
     ForEachIniLine(line, [&](const IniLine& parsed) {
         ++keys;
-        sameKey = parsed.kind == IniLine::Kind::Key && SameText(parsed.name, key);
+        sameKey = parsed.kind == IniLine::Kind::Key && SameText(parsed.name, Trim(key));
     });
     if (keys != 1 || !sameKey) return std::nullopt;
     return SetKeyLine(text, section, key, [&](std::wstring_view) { return std::wstring(line); });

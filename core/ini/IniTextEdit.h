@@ -1,6 +1,7 @@
 // Setting one value in an INI text while keeping everything else: comments, blank lines, lines
 // before the first section, and the spelling and order of every other line. Sections and keys
-// are found as the engine's INI document finds them (IniLines, names without regard to case).
+// are found as the engine's INI document finds them (IniLines, names without regard to case),
+// and named as it reads them: without blanks around them.
 #pragma once
 #include <optional>
 #include <string>

@@ -38,8 +38,9 @@ EditInput ReadInput(std::string_view input) {
     return parsed;
 }
 
-// The line rules read "[section]" as that section and "key=value" as that key with that value,
-// each one line: only then can a file hold the edit.
+// The line rules read "[section]" as that section and "key=value" as that key with that value
+// (names and value without the blanks around them), each one line: only then can a file hold
+// the edit.
 bool FileCanHold(const EditInput& in) {
     for (const std::wstring* text : {&in.section, &in.key, &in.value})
         if (text->find_first_of(L"\r\n") != std::wstring::npos) return false;
@@ -47,11 +48,12 @@ bool FileCanHold(const EditInput& in) {
     bool sameSection = false, sameKey = false;
     qz::ForEachIniLine(L"[" + in.section + L"]", [&](const qz::IniLine& line) {
         ++sections;
-        sameSection = line.kind == qz::IniLine::Kind::Section && line.name == in.section;
+        sameSection = line.kind == qz::IniLine::Kind::Section && line.name == qz::Trim(in.section);
     });
     qz::ForEachIniLine(in.key + L"=" + in.value, [&](const qz::IniLine& line) {
         ++keys;
-        sameKey = line.kind == qz::IniLine::Kind::Key && line.name == in.key && line.value == qz::Trim(in.value);
+        sameKey = line.kind == qz::IniLine::Kind::Key && line.name == qz::Trim(in.key) &&
+                  line.value == qz::Trim(in.value);
     });
     return sections == 1 && sameSection && keys == 1 && sameKey;
 }
@@ -74,7 +76,8 @@ std::vector<std::wstring> LinesOf(std::wstring_view text) {
 void CheckKeysKept(const qz::IniDocument& before, const qz::IniDocument& after, const EditInput* edited = nullptr) {
     for (const std::wstring& section : before.Sections()) {
         for (const std::wstring& key : before.Keys(section)) {
-            if (edited && qz::SameText(section, edited->section) && qz::SameText(key, edited->key)) continue;
+            if (edited && qz::SameText(section, qz::Trim(edited->section)) && qz::SameText(key, qz::Trim(edited->key)))
+                continue;
             QZ_FUZZ_CHECK(after.Find(section, key) == before.Find(section, key));
         }
     }
@@ -106,17 +109,19 @@ void FuzzIniTextEdit(std::string_view input) {
         QZ_FUZZ_CHECK(qz::DecodeText(qz::EncodeText(edited, file.encoding), qz::TextEncoding::Ansi).encoding ==
                       file.encoding);
     if (!FileCanHold(in)) return;
+    // The names as the file's lines read them, for the documents' lookups.
+    const std::wstring section(qz::Trim(in.section)), key(qz::Trim(in.key));
 
     const qz::IniDocument before = qz::IniDocument::Parse(text), after = qz::IniDocument::Parse(edited);
-    QZ_FUZZ_CHECK(after.Find(in.section, in.key) == std::wstring(qz::Trim(in.value)));
+    QZ_FUZZ_CHECK(after.Find(section, key) == std::wstring(qz::Trim(in.value)));
     CheckKeysKept(before, after, &in);
     QZ_FUZZ_CHECK(qz::SetIniValueInText(edited, in.section, in.key, in.value) == edited);
 
     // Only the key's line changes: in place, or one line more; a missing section goes at the end.
     const std::optional<std::wstring> earlier = qz::IniKeyLineInText(text, in.section, in.key);
-    QZ_FUZZ_CHECK(earlier.has_value() == before.KeyExists(in.section, in.key));
+    QZ_FUZZ_CHECK(earlier.has_value() == before.KeyExists(section, key));
     const std::vector<std::wstring> linesBefore = LinesOf(text), linesAfter = LinesOf(edited);
-    const bool sectionExisted = SectionExists(text, in.section);
+    const bool sectionExisted = SectionExists(text, section);
     if (earlier) {
         QZ_FUZZ_CHECK(linesAfter.size() == linesBefore.size());
         size_t changed = 0;
@@ -134,7 +139,7 @@ void FuzzIniTextEdit(std::string_view input) {
     QZ_FUZZ_CHECK(restored.has_value());
     const qz::IniDocument back = qz::IniDocument::Parse(*restored);
     CheckKeysKept(before, back);
-    QZ_FUZZ_CHECK(back.Find(in.section, in.key) == before.Find(in.section, in.key));
+    QZ_FUZZ_CHECK(back.Find(section, key) == before.Find(section, key));
     if (sectionExisted) {
         QZ_FUZZ_CHECK(*restored == text);
         if (qz::EncodeText(text, file.encoding) == in.file)
@@ -146,7 +151,7 @@ void FuzzIniTextEdit(std::string_view input) {
         const qz::IniDocument withLine = qz::IniDocument::Parse(*put);
         CheckKeysKept(before, withLine, &in);
         QZ_FUZZ_CHECK(withLine.Sections().size() <= before.Sections().size() + 1);
-        QZ_FUZZ_CHECK(withLine.KeyExists(in.section, in.key));
+        QZ_FUZZ_CHECK(withLine.KeyExists(section, key));
     }
 }
 

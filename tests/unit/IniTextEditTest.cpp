@@ -103,6 +103,13 @@ TEST(IniTextEdit, PutsBackTheLineAKeyHadBefore) {
     EXPECT_EQ(qz::SetIniValueInText(L"[S]\r\n\t k = old \r\n", L"S", L"k", L"new"), L"[S]\r\n\t k=new \r\n");
     // Set again with blanks around the value: the line stays as it is.
     EXPECT_EQ(qz::SetIniValueInText(L"[S]\r\n\t k=new \r\n", L"S", L"k", L" new\x1f"), L"[S]\r\n\t k=new \r\n");
+    // Names with blanks around them, as an entry may write them between its separators, are the
+    // names the file's lines read as.
+    EXPECT_EQ(qz::SetIniValueInText(L"[Sec]\nkey=old\n", L" Sec ", L"\tkey ", L"new"), L"[Sec]\nkey=new\n");
+    EXPECT_EQ(qz::SetIniValueInText(L"", L" Sec ", L" key", L"v"), L"[Sec]\r\nkey=v\r\n");
+    EXPECT_EQ(qz::IniKeyLineInText(L"[Sec]\nkey=old\n", L"Sec ", L" key"), L"key=old");
+    EXPECT_EQ(qz::RemoveIniValueInText(L"[Sec]\nkey=old\n", L" Sec", L"key "), L"[Sec]\n");
+    EXPECT_EQ(qz::RestoreIniKeyLineInText(L"[Sec]\nkey=new\n", L" Sec", L"key ", L"key=old"), L"[Sec]\nkey=old\n");
     EXPECT_EQ(qz::IniKeyLineInText(L"[S]\nk=1\n", L"S", L"other"), std::nullopt);
     EXPECT_EQ(qz::IniKeyLineInText(L"k=1\n[S]\n", L"S", L"k"), std::nullopt);
     // A line that is not the key's own cannot add anything else to the file.
