@@ -24,8 +24,8 @@ namespace qz {
 namespace {
 
 constexpr wchar_t kUninstallKeys[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
-// The name under which a running uninstaller works on (it copies itself to the temporary
-// folder, so that it can remove the installation folder).
+// The name under which a running uninstaller works on (it copies itself into a folder of its
+// own in the temporary folder, so that it can remove the installation folder).
 constexpr wchar_t kUninstallerCopy[] = L"QZUninstall.exe";
 // Without a question, the run gives up when the uninstaller has run this often and the copy is still there.
 constexpr int kSilentUninstallAttempts = 2;

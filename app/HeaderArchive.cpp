@@ -35,20 +35,21 @@ bool CopyHeader(const InFile& setupFile, const TrailerLocation& trailer, const s
 
 }  // namespace
 
-HeaderUnpackResult UnpackHeaderArchive(const InFile& setupFile, const std::wstring& tempDir,
+HeaderUnpackResult UnpackHeaderArchive(const InFile& setupFile, const CreateTempDir& createTempDir,
                                        const std::function<void()>& betweenSteps) {
     auto trailer = FindPayloadTrailer(setupFile);
     if (!trailer) return {false, 1};
-    if (!CreateDir(tempDir)) return {false, trailer->headerSize, false};
-    const HeaderUnpackResult failed{false, trailer->headerSize, true};
+    const std::optional<std::wstring> tempDir = createTempDir();
+    if (!tempDir) return {false, trailer->headerSize};
+    const HeaderUnpackResult failed{false, trailer->headerSize, *tempDir};
 
-    std::wstring copy = JoinPath(tempDir, kHeaderCopyName);
+    std::wstring copy = JoinPath(*tempDir, kHeaderCopyName);
     if (!CopyHeader(setupFile, *trailer, copy)) return failed;
     if (betweenSteps) betweenSteps();
 
     ZipFile zip;
-    if (!zip.Open(copy) || !zip.ExtractAll(tempDir)) return failed;
-    return {true, 0, true};
+    if (!zip.Open(copy) || !zip.ExtractAll(*tempDir)) return failed;
+    return {true, 0, *tempDir};
 }
 
 }  // namespace qz

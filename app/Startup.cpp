@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <random>
 #include <stdexcept>
 
 #include "core/text/CommandLine.h"
@@ -37,23 +36,22 @@ std::wstring CurrentDateTimeText() {
 
 namespace {
 
-// The flags start fresh, and the private working folder gets its name.
-void ResetFlagsAndNameTempDir(RunState& run) {
+// The flags start fresh. The command line's "/S" counts from the start: a silent run shows no
+// box, also when its setup file turns out to be damaged before the configuration is read.
+void ResetFlags(RunState& run) {
     run.FirstActivation = true;
-    run.SilentMode = false;
+    run.SilentMode = FindSwitch(run.Args, L"/S") != 0;
     run.LogEnabled = false;
-    std::mt19937 random(static_cast<unsigned>(GetTickCount()) ^
-                        static_cast<unsigned>(GetCurrentProcessId() << 16));
-    std::uniform_int_distribution<int> digit(0, 9);
-    run.SetupTempDir = NameSetupTempDir(run.TempDir, [&] { return digit(random); });
 }
 
-// The payload's header, the wizard's pictures and the shipped font; each stage that fails
-// reports the setup as corrupted with its own code.
+// The private working folder, the payload's header in it, the wizard's pictures and the
+// shipped font; each stage that fails reports the setup as corrupted with its own code.
 void UnpackHeader(RunState& run, WizardForm& form) {
     InFile setupFile(run.ExePath);
-    const HeaderUnpackResult unpacked = UnpackHeaderArchive(setupFile, run.SetupTempDir, ProcessMessages);
-    run.SetupTempDirCreated = unpacked.createdTempDir;
+    const HeaderUnpackResult unpacked =
+        UnpackHeaderArchive(setupFile, [&] { return CreateSetupTempDir(run.TempDir); }, ProcessMessages);
+    run.SetupTempDir = unpacked.tempDir;
+    run.SetupTempDirCreated = !unpacked.tempDir.empty();
     if (!unpacked.ok) ReportCorruptSetup(unpacked.errorCode);
     if (!form.LoadWizardBitmaps(JoinPath(run.SetupTempDir, L"qzwizard.bmp"),
                                 JoinPath(run.SetupTempDir, L"qzheader.bmp")))
@@ -141,7 +139,7 @@ void ShowShortcutCheckBoxes(const IniDocument& config, WizardFields& fields) {
 
 void FormCreate(WizardForm& form) {
     RunState& run = Run();
-    ResetFlagsAndNameTempDir(run);
+    ResetFlags(run);
     UnpackHeader(run, form);
     ReadConfiguration(run);
     ProbeSystem(run, form);

@@ -1,16 +1,24 @@
 #include "app/UninstallHandOver.h"
 
 #include <cstdlib>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "core/text/CommandLine.h"
+#include "core/text/TextRules.h"
 #include "platform/FileIO.h"
+#include "platform/FreshFiles.h"
 #include "platform/UniqueHandle.h"
 #include "run/RunState.h"
 
 namespace qz {
 namespace {
+
+constexpr std::wstring_view kCopyFolderPrefix = L"QZUNTMP";
+constexpr int kCopyFolderDigits = 16;
+constexpr int kCopyFolderTries = 8;
 
 constexpr wchar_t kFromSwitch[] = L"/FROM";      // the installation folder
 constexpr wchar_t kResultSwitch[] = L"/RESULT";  // inherited handle: where the exit code goes
@@ -38,12 +46,83 @@ UniqueHandle Inheritable(HANDLE handle, DWORD access) {
     return UniqueHandle(duplicate);
 }
 
+std::wstring CopyFolderName(int, uint64_t random) {
+    return std::wstring(kCopyFolderPrefix) + HexDigits(random, kCopyFolderDigits);
+}
+
+// True when `file` holds exactly `bytes`.
+bool Holds(const InFile& file, const std::string& bytes) {
+    std::string held(bytes.size() + 1, '\0');  // one byte more: a longer file differs
+    const std::optional<size_t> read = file.ReadAt(0, held.data(), held.size());
+    return read && *read == bytes.size() && std::string_view(held).substr(0, *read) == bytes;
+}
+
+// This program's bytes in a new folder of its own in `tempDir`, held from the moment they are
+// checked until the copy has started: nobody can write, delete or rename the file or its folder
+// meanwhile. What is started is what was written; a copy that does not start is removed again.
+class HeldCopy {
+public:
+    explicit HeldCopy(const std::wstring& tempDir) {
+        const std::optional<std::string> bytes = ReadWholeFile(Run().ExePath);
+        ready_ = bytes && Make(tempDir, *bytes);
+    }
+    ~HeldCopy() {
+        if (!started_) Remove();
+    }
+    HeldCopy(const HeldCopy&) = delete;
+    HeldCopy& operator=(const HeldCopy&) = delete;
+
+    // The copy to start; empty when none could be made.
+    std::wstring Path() const { return ready_ ? file_ : std::wstring(); }
+    // The copy runs, and removes itself when it ends: the hold is let go.
+    void Started() {
+        started_ = true;
+        held_.Close();
+        heldFolder_.reset();
+    }
+
+private:
+    bool Make(const std::wstring& tempDir, const std::string& bytes) {
+        const std::optional<std::wstring> folder = CreateFreshFolder(tempDir, CopyFolderName, kCopyFolderTries);
+        if (!folder) return false;
+        folder_ = *folder;
+        heldFolder_ = HoldFolder(folder_);
+        OutFile out;
+        if (!heldFolder_ || !out.CreateNew(folder_ + L"\\" + kCopyName)) return false;
+        file_ = folder_ + L"\\" + kCopyName;
+        const bool written = out.Write(bytes);
+        if (!out.Close() || !written) return false;
+        // The writing handle has to go before the program can start from the file, so the file
+        // is held again and checked: someone who found the folder may have changed it between.
+        return held_.OpenHeld(file_) && Holds(held_, bytes);
+    }
+    void Remove() {
+        held_.Close();
+        heldFolder_.reset();
+        if (!file_.empty()) DeleteFileAt(file_);
+        if (!folder_.empty()) RemoveDir(folder_);
+    }
+
+    std::wstring folder_, file_;  // each once this created it
+    UniqueHandle heldFolder_;
+    InFile held_;
+    bool ready_ = false, started_ = false;
+};
+
+// The copy runs from a folder that it alone holds, which it removes with its file.
+bool IsOwnFolder(const std::wstring& self, const std::wstring& folder) {
+    const std::wstring name = ExtractFileName(folder);
+    return SameText(ExtractFileName(self), kCopyName) && name.size() > kCopyFolderPrefix.size() &&
+           SameText(std::wstring_view(name).substr(0, kCopyFolderPrefix.size()), kCopyFolderPrefix);
+}
+
 }  // namespace
 
 std::optional<uint32_t> HandOverToCopy(const std::wstring& folder) {
     RunState& run = Run();
-    const std::wstring copy = run.TempDir + L"\\" + kCopyName;
-    if (!CopyFileW(run.ExePath.c_str(), copy.c_str(), FALSE)) return std::nullopt;
+    HeldCopy held(run.TempDir);
+    const std::wstring copy = held.Path();
+    if (copy.empty()) return std::nullopt;
 
     HANDLE readEnd = nullptr, writeEnd = nullptr;
     if (!CreatePipe(&readEnd, &writeEnd, nullptr, 0)) return std::nullopt;
@@ -68,10 +147,8 @@ std::optional<uint32_t> HandOverToCopy(const std::wstring& folder) {
     const bool ok = CreateProcessW(copy.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
                                    run.TempDir.c_str(), &startup, &started);
     resultForCopy.reset();  // the pipe ends when the copy writes its result or ends
-    if (!ok) {
-        DeleteFileAt(copy);
-        return std::nullopt;
-    }
+    if (!ok) return std::nullopt;
+    held.Started();
     const UniqueHandle process(started.hProcess);
     const UniqueHandle thread(started.hThread);
     uint32_t exitCode = 0;
@@ -105,9 +182,13 @@ void CopyRun::ReportAndWaitForStarter(uint32_t exitCode) {
     }
 }
 
-void CopyRun::DeleteOwnFile() {
+void CopyRun::RemoveOwnFiles() {
     const std::wstring& self = Run().ExePath;
     if (!DeleteFileAt(self)) MoveFileExW(self.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+    // After the file: a restart deletes in the order of the marks, and the folder must be empty.
+    const std::wstring folder = ExtractFileDir(self);
+    if (IsOwnFolder(self, folder) && !RemoveDir(folder))
+        MoveFileExW(folder.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
 }
 
 }  // namespace qz

@@ -1,7 +1,9 @@
 // The uninstaller's hand-over to a copy of itself in the temporary folder, so that
 // "Uninstall.exe" and the installation folder can be removed: a program's file cannot be
-// deleted while it runs. The program that was started waits for the copy's result and ends
-// with it; the copy waits for that end, removes what was in use, and deletes itself.
+// deleted while it runs. The copy goes into a new folder of its own with an unpredictable name,
+// written there by this program and held so that nobody can change it until it has started.
+// The program that was started waits for the copy's result and ends with it; the copy waits
+// for that end, removes what was in use, and deletes itself and its folder.
 #pragma once
 #include <windows.h>
 
@@ -11,11 +13,14 @@
 
 namespace qz {
 
-inline constexpr wchar_t kCopyName[] = L"QZUninstall.exe";  // in the user's temporary folder
+// The copy's name (a setup that removes an installed copy waits while a program of this name
+// runs), in a folder "QZUNTMP" and sixteen random hexadecimal digits in the user's temporary
+// folder.
+inline constexpr wchar_t kCopyName[] = L"QZUninstall.exe";
 
-// The program that was started: copies itself to the temporary folder and runs the copy on the
-// record in `folder` (passing on /S and /L); the copy's result once it reports it, or nullopt
-// when the copy could not be made or started.
+// The program that was started: copies itself into a new folder in the temporary folder and
+// runs the copy on the record in `folder` (passing on /S and /L); the copy's result once it
+// reports it, or nullopt when the copy could not be made or started (nothing of it is left).
 std::optional<uint32_t> HandOverToCopy(const std::wstring& folder);
 
 // The copy's side, from its command line; IsCopy() false for the program that was started.
@@ -28,9 +33,9 @@ public:
     const std::wstring& StarterFile() const { return starterFile_; }
     // Tells the waiting program the result and waits (a while) until it has ended.
     void ReportAndWaitForStarter(uint32_t exitCode);
-    // The copy's file is marked for deletion: deleted now where the system allows it (Wine),
-    // else when Windows restarts.
-    static void DeleteOwnFile();
+    // The copy's own file and its folder: deleted now where the system allows it, else marked
+    // for deletion when Windows restarts (the file first, then the folder).
+    static void RemoveOwnFiles();
 
 private:
     std::wstring folder_;

@@ -126,7 +126,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     qz::CopyRun copy;
     const uint32_t exitCode = Uninstall(copy);
     SaveLog();
-    if (copy.IsCopy()) qz::CopyRun::DeleteOwnFile();
+    if (copy.IsCopy()) qz::CopyRun::RemoveOwnFiles();
     qz::ReleaseRunDocuments(qz::Run());
     ExitProcess(exitCode);
 }

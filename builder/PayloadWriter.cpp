@@ -23,6 +23,26 @@ uint64_t SumOf(const ArchiveSizes& sizes) {
     return sum;
 }
 
+// Files made for one build, deleted when it ends, whether it succeeded or not.
+class ScratchFiles {
+public:
+    ScratchFiles() = default;
+    ScratchFiles(const ScratchFiles&) = delete;
+    ScratchFiles& operator=(const ScratchFiles&) = delete;
+    ~ScratchFiles() {
+        for (const auto& path : paths_) DeleteFileAt(path);
+    }
+    const std::wstring& Add(std::wstring path) { return paths_.emplace_back(std::move(path)); }
+
+private:
+    std::vector<std::wstring> paths_;
+};
+
+bool CopyWholeFile(const std::wstring& from, const std::wstring& to) {
+    OutFile out;
+    return out.Create(to) && AppendFileTo(out, from) && out.Close();
+}
+
 }  // namespace
 
 bool AppendFileTo(OutFile& out, const std::wstring& path) {
@@ -123,6 +143,7 @@ private:
         diagnostics_.Error(file, 0, std::move(text));
         return false;
     }
+    bool SignAddedPrograms();
     bool StartFile();
     bool WriteArchives();
     std::optional<uint64_t> WriteHeader(uint64_t engineSize, bool reportProgress);
@@ -132,16 +153,36 @@ private:
         if (options_.progress) options_.progress(done_, total_);
     }
 
-    const Project& project_;
+    Project project_;  // with the signed copies of the programs the builder adds
     const BuildOptions& options_;
     Diagnostics& diagnostics_;
     TempOutput output_;
+    ScratchFiles scratch_;
     std::wstring buildDate_;
     uint64_t engineBytes_ = 0;
     uint64_t done_ = 0;
     uint64_t total_ = 0;
     PayloadLayout layout_;
 };
+
+// The copies are made beside the setup's temporary file, so that they go wherever a build's
+// files go, and are gone when the build ends.
+bool SetupBuild::SignAddedPrograms() {
+    if (!options_.sign) return true;
+    for (FileItem& item : project_.files) {
+        if (item.empty || !item.signWithSetup) continue;
+        const std::wstring name = ExtractFileName(item.source);
+        const std::wstring& copy = scratch_.Add(output_.TempPath() + L"." + name);
+        if (!CopyWholeFile(item.source, copy)) return Fail(item.source, L"cannot copy " + name + L" to " + copy);
+        std::wstring error;
+        if (!options_.sign(copy, error)) return Fail(item.source, L"cannot sign " + name + L": " + error);
+        const std::optional<uint64_t> size = SizeOfFile(copy);
+        if (!size) return Fail(item.source, L"cannot read the signed copy " + copy);
+        item.source = copy;
+        item.size = *size;
+    }
+    return true;
+}
 
 bool SetupBuild::StartFile() {
     if (!output_.Create())
@@ -224,6 +265,7 @@ std::optional<PayloadLayout> SetupBuild::Run() {
     }
     engineBytes_ = *engineSize;
     engine.Close();
+    if (!SignAddedPrograms()) return std::nullopt;
     for (const auto& item : project_.files) total_ += item.size;
     for (const auto& item : project_.header) total_ += item.size;
 

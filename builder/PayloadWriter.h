@@ -57,8 +57,10 @@ struct BuildOptions {
     std::wstring buildDate;  // YYYYMMDD; empty: today
     // Source bytes packed so far and in all; only reported while packing.
     std::function<void(uint64_t done, uint64_t total)> progress;
-    // Signs the complete file at `path` (the temporary one) in place, before it is renamed into
-    // place; false with `error` fails the build.
+    // Signs the file at `path` in place; false with `error` fails the build. It signs the
+    // complete setup (the temporary file) before it is renamed into place, and before packing
+    // a copy beside it of each program the builder adds (FileItem::signWithSetup), which is
+    // packed in the program's place: the program's own file is never changed.
     std::function<bool(const std::wstring& path, std::wstring& error)> sign;
 };
 

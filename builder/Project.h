@@ -33,6 +33,8 @@ struct FileItem {
     std::wstring uninstall;
     std::wstring source;  // the resolved path of the file to ship
     uint64_t size = 0;
+    // A program the builder adds (the uninstaller): a signed setup carries it signed as well.
+    bool signWithSetup = false;
 };
 
 struct HeaderItem {

@@ -1,6 +1,6 @@
 // Signing the finished setup (Authenticode): with osslsigncode and the author's certificate
 // and key or PKCS#12 file, or with the author's own command. The signature goes after the
-// trailer, where the engine's backwards search for the trailer passes over it.
+// trailer, into the certificate table, where the engine's search for the trailer never looks.
 #pragma once
 #include <string>
 #include <vector>

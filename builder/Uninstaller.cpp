@@ -32,6 +32,7 @@ bool AddUninstaller(Project& project, const std::wstring& uninstaller, Diagnosti
     item.uninstall = L"-1";
     item.source = uninstaller;
     item.size = *size;
+    item.signWithSetup = true;
     project.files.push_back(std::move(item));
     return true;
 }

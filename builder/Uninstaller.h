@@ -18,8 +18,8 @@ inline constexpr std::wstring_view kUninstallerDestination = L"<InstallDir>\\Uni
 std::wstring UninstallerBeside(const std::wstring& engine);
 
 // With [Setup] Uninstall=1 and no [Files] entry of its own at kUninstallerDestination: appends
-// `uninstaller` there (always replaced, removed by the uninstallation) and returns true. A
-// missing uninstaller is an error.
+// `uninstaller` there (always replaced, removed by the uninstallation; signed with the setup)
+// and returns true. A missing uninstaller is an error.
 bool AddUninstaller(Project& project, const std::wstring& uninstaller, Diagnostics& diagnostics);
 
 }  // namespace qz::build

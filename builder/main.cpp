@@ -45,7 +45,8 @@ constexpr wchar_t kUsage[] =
     L"                        (default: SOURCE_DATE_EPOCH when set, else today)\n"
     L"  -q, --quiet           no progress display (shown on a terminal for large inputs)\n"
     L"\n"
-    L"Signing (Authenticode, with osslsigncode; the password never on a command line):\n"
+    L"Signing (Authenticode, with osslsigncode; the password never on a command line). The\n"
+    L"uninstaller that qzbuild adds is signed as well, as a copy beside the output:\n"
     L"      --sign-cert FILE --sign-key FILE   certificate(s) and private key, PEM or DER\n"
     L"      --sign-pkcs12 FILE    certificate and key in one PKCS#12 file\n"
     L"      --sign-pass-file FILE the password of the key or PKCS#12 file, read from FILE\n"
@@ -53,8 +54,9 @@ constexpr wchar_t kUsage[] =
     L"      --timestamp URL       a timestamp server (repeatable: tried in turn)\n"
     L"      --sign-nested         sign with SHA-1, then nest a SHA-256 signature\n"
     L"      --sign-command CMD    sign with your own tool instead: CMD runs in /bin/sh with\n"
-    L"                            the setup's path as \"$1\", put where CMD says {file},\n"
-    L"                            else at its end; it must sign the file in place\n"
+    L"                            the file's path as \"$1\", put where CMD says {file},\n"
+    L"                            else at its end; it must sign the file in place (the\n"
+    L"                            uninstaller's copy first, then the setup)\n"
     L"  -h, --help            this text\n"
     L"\n"
     L"Exit status: 0 built, 1 the project or a file is broken or signing failed, 2 wrong usage.\n";
@@ -238,7 +240,8 @@ int Run(const std::vector<std::wstring>& args) {
     options.engine = a->engine.empty() ? DefaultEngine(a->x64) : a->engine;
     const std::wstring uninstaller = UninstallerBeside(options.engine);
     if (AddUninstaller(*project, uninstaller, diagnostics) && !a->quiet)
-        WriteErr(L"qzbuild: adding " + uninstaller + L" as " + std::wstring(kUninstallerDestination) + L"\n");
+        WriteErr(L"qzbuild: adding " + std::wstring(a->signing.Any() ? L"a signed copy of " : L"") + uninstaller +
+                 L" as " + std::wstring(kUninstallerDestination) + L"\n");
     if (diagnostics.HasErrors()) {
         report();
         return 1;

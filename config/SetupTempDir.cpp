@@ -1,13 +1,23 @@
 #include "config/SetupTempDir.h"
 
 #include "platform/FileIO.h"
+#include "platform/FreshFiles.h"
 
 namespace qz {
+namespace {
 
-std::wstring NameSetupTempDir(const std::wstring& tempDir, const std::function<int()>& digit) {
-    std::wstring name = JoinPath(tempDir, L"QZTMP");
-    for (int i = 0; i < 3; ++i) name.push_back(static_cast<wchar_t>(L'0' + digit() % 10));
-    return name;
+constexpr int kShortNameTries = 24;  // three digits
+constexpr int kLongNameTries = 8;
+constexpr int kLongNameDigits = 12;
+
+}  // namespace
+
+std::wstring SetupTempDirName(int attempt, uint64_t random) {
+    return L"QZTMP" + DecimalDigits(random, attempt < kShortNameTries ? 3 : kLongNameDigits);
+}
+
+std::optional<std::wstring> CreateSetupTempDir(const std::wstring& tempDir) {
+    return CreateFreshFolder(tempDir, SetupTempDirName, kShortNameTries + kLongNameTries);
 }
 
 void CleanupSetupTempDir(const std::wstring& setupTempDir, const std::wstring& tempDir,

@@ -29,8 +29,22 @@ def text(n):
     return "".join(f"line {i * 7919 % 100003}\r\n" for i in range(n)).encode()
 
 
-def trailer_input(tail_length, tail_byte, payload):
-    return struct.pack("<I", tail_length)[:3] + tail_byte + payload
+def trailer_input(tail_length, tail_byte, payload, shape=0x10, table=0, table_size=0):
+    """The default shape is a PE32 program whose certificate table offset, taken literally, is 0:
+    an unsigned setup. Otherwise the offset counts from 16 bytes below the lowest trailer
+    position (400000), so 29 is just after a trailer at the payload's start."""
+    return (struct.pack("<I", tail_length)[:3] + tail_byte + bytes([shape]) +
+            struct.pack("<II", table, table_size) + payload)
+
+
+def pe32_headers(table, table_size):
+    """PE headers as a payload's bytes: the signature, the file header, the optional header with
+    16 directories, the fifth naming the certificate table."""
+    optional = bytearray(96 + 16 * 8)
+    struct.pack_into("<H", optional, 0, 0x10B)
+    struct.pack_into("<I", optional, 92, 16)
+    struct.pack_into("<II", optional, 96 + 32, table, table_size)
+    return b"PE\0\0" + bytes(20) + bytes(optional)
 
 
 SEEDS = {
@@ -44,6 +58,14 @@ SEEDS = {
         "not-a-number": trailer_input(0, b"\0", b"ZYX00000 0001"),
         "too-short": trailer_input(0, b"\0", b"ZYX000009348"),
         "digits-only": b"0000093488",
+        "signed-setup": trailer_input(0, b"\0", b"ZYX0000093488" + bytes(8) + b"ZYX0000000100", 0, 29, 21),
+        "signed-pe32-plus": trailer_input(0, b"\0", b"ZYX0000093488ZYX0000000100", 1, 29, 13),
+        "table-inside-the-trailer": trailer_input(0, b"\0", b"ZYX0000000100ZYX0000093488", 0, 41, 14),
+        "table-below-the-lowest-position": trailer_input(0, b"\0", b"ZYX0000093488", 0, 0, 13),
+        "table-beyond-the-end": trailer_input(4096, b"\0", b"ZYX0000093488", 0x10, 0xFFFFFFF0, 8),
+        "too-few-directories": trailer_input(0, b"\0", b"ZYX0000093488ZYX0000000100", 0x08, 29, 13),
+        "headers-in-the-payload": trailer_input(0, b"\0", pe32_headers(400261, 13) + b"ZYX0000093488"
+                                                + b"ZYX0000000100", 3),
     },
     "zip_reader": {
         "header-archive.zip": zip_bytes([

@@ -14,6 +14,7 @@
 #include "core/text/TextRules.h"
 #include "install/InstallRecord.h"
 #include "platform/FileIO.h"
+#include "platform/FreshFiles.h"
 #include "run/MessagePump.h"
 #include "run/RunState.h"
 #include "run/UserPrompts.h"
@@ -40,10 +41,9 @@ std::optional<IniEdit> EditFile(const std::wstring& path, bool existed, const st
     if (!overwrite && edit.earlierLine) return IniEdit{};
     // A read-only file is refused, as the system's own INI writing refuses it.
     if (existed && (GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_READONLY)) return std::nullopt;
-    const std::wstring partial = path + L".qztmp";
-    const std::string bytes = EncodeText(SetIniValueInText(file.text, section, key, value), file.encoding);
-    if (WriteWholeFile(partial, bytes) && ReplaceFileWith(partial, path)) return edit;
-    DeleteFileAt(partial);
+    // Written beside the file and renamed over it: a failure leaves the file as it was.
+    if (ReplaceFileContents(path, EncodeText(SetIniValueInText(file.text, section, key, value), file.encoding)))
+        return edit;
     return std::nullopt;
 }
 

@@ -18,6 +18,7 @@
 #include "install/PayloadReader.h"
 #include "platform/Dialogs.h"
 #include "platform/FileIO.h"
+#include "platform/FreshFiles.h"
 #include "platform/SystemLibrary.h"
 #include "run/InstallProgress.h"
 #include "run/MessagePump.h"
@@ -78,10 +79,12 @@ public:
     PartialFile& operator=(const PartialFile&) = delete;
     ~PartialFile() { Discard(); }
 
-    bool CreateNew(const std::wstring& path) {
-        if (!file_.CreateNew(path)) return false;
-        path_ = path;
-        return true;
+    // Creates the file under a new name beside `destination` (CreateFileBeside): its path, or
+    // nullopt when none could be created.
+    std::optional<std::wstring> CreateBeside(const std::wstring& destination) {
+        std::optional<std::wstring> path = CreateFileBeside(destination, file_);
+        path_ = path.value_or(std::wstring());
+        return path;
     }
     bool Write(const char* data, size_t size) { return file_.Write(data, size); }
     // Closes the file and keeps it; false when the last writes could not be completed.
@@ -104,12 +107,9 @@ private:
 // volume, so that putting it in place is a rename that cannot run out of space half-way, and a
 // run that is killed never leaves a truncated file under the installed name.
 bool CreateBeside(const std::wstring& destination, PartialFile& file, std::wstring& path) {
-    for (int n = 0; n < 100; ++n) {
-        path = destination + L".qz" + std::to_wstring(n) + L"~";
-        if (file.CreateNew(path)) return true;
-        if (!FileExists(path)) return false;  // not taken: the folder refuses new files
-    }
-    return false;
+    const std::optional<std::wstring> created = file.CreateBeside(destination);
+    path = created.value_or(std::wstring());
+    return created.has_value();
 }
 
 enum class EntryEnd { Next, EndProcedure, Abort };

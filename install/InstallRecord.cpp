@@ -6,6 +6,7 @@
 #include "config/Language.h"
 #include "config/Variables.h"
 #include "platform/FileIO.h"
+#include "platform/FreshFiles.h"
 #include "platform/IniFile.h"
 #include "run/MessagePump.h"
 
@@ -93,15 +94,13 @@ void AddOverwrittenToInstallRecord(std::wstring_view section, std::wstring_view 
 
 void SaveInstallRecord() {
     RunState& run = Run();
-    const std::wstring working = WorkingRecordPath();
-    const bool saved = WriteWholeFile(working, run.InstallRecord.Bytes());
+    const std::string bytes = run.InstallRecord.Bytes();
+    const bool saved = WriteWholeFile(WorkingRecordPath(), bytes);
     run.InstallRecord = InstallRecordDocument{};
     if (!run.UninstallEnabled || !saved) return;
-    // Copied beside the installed record first, so that a full disk leaves the old one whole.
-    const std::wstring installed = InstalledRecordPath();
-    const std::wstring partial = installed + L".qztmp";
-    if (!CopyFileW(working.c_str(), partial.c_str(), FALSE) || !ReplaceFileWith(partial, installed))
-        DeleteFileAt(partial);
+    // Written beside the installed record and renamed over it, so that a full disk leaves the
+    // old one whole. A failure is passed over without a report.
+    static_cast<void>(ReplaceFileContents(InstalledRecordPath(), bytes));
 }
 
 }  // namespace qz

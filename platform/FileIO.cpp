@@ -62,6 +62,21 @@ bool InFile::Open(const std::wstring& path) {
     return true;
 }
 
+bool InFile::OpenHeld(const std::wstring& path) {
+    Close();
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    handle_ = h;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(h, &info) ||
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY))) {
+        Close();
+        return false;
+    }
+    return true;
+}
+
 bool InFile::IsOpen() const { return handle_ != nullptr; }
 
 void InFile::Close() {
@@ -160,6 +175,8 @@ bool OutFile::Seek(uint64_t offset) {
 
 bool OutFile::Truncate() { return handle_ && SetEndOfFile(static_cast<HANDLE>(handle_)); }
 
+bool OutFile::Flush() { return handle_ && !failed_ && FlushFileBuffers(static_cast<HANDLE>(handle_)); }
+
 bool OutFile::Close() {
     if (!handle_) return !failed_;
     bool ok = CloseHandle(static_cast<HANDLE>(handle_)) != 0;
@@ -251,6 +268,18 @@ bool InFile::Open(const std::wstring& path) {
     return true;
 }
 
+bool InFile::OpenHeld(const std::wstring& path) {
+    Close();
+    fd_ = ::open(NarrowPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd_ < 0) return false;
+    struct stat st;
+    if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+        Close();
+        return false;
+    }
+    return true;
+}
+
 bool InFile::IsOpen() const { return fd_ >= 0; }
 
 void InFile::Close() {
@@ -332,6 +361,8 @@ std::optional<uint64_t> OutFile::Position() const {
 bool OutFile::Seek(uint64_t offset) {
     return fd_ >= 0 && ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) >= 0;
 }
+
+bool OutFile::Flush() { return fd_ >= 0 && !failed_ && ::fsync(fd_) == 0; }
 
 bool OutFile::Truncate() {
     auto pos = Position();

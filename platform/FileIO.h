@@ -36,6 +36,11 @@ public:
     InFile& operator=(InFile&& other) noexcept;
 
     bool Open(const std::wstring& path);
+    // Opens the file itself, never a link's target (a link at `path` fails), and holds it as it
+    // is: while it is open nobody can write, delete or rename it (Windows; POSIX only refuses the
+    // link). Reading and starting it as a program stay possible. False when it cannot be opened
+    // so, for example because someone has it open for writing.
+    [[nodiscard]] bool OpenHeld(const std::wstring& path);
     bool IsOpen() const;
     void Close();
     std::optional<uint64_t> Size() const override;
@@ -69,6 +74,8 @@ public:
     std::optional<uint64_t> Position() const;
     bool Seek(uint64_t offset);
     bool Truncate();  // cuts the file at the current position
+    // Writes what the system still buffers to the disk; false when that fails.
+    [[nodiscard]] bool Flush();
     // Closes the file; false when the last writes could not be completed.
     bool Close();
 

@@ -10,8 +10,4 @@ IniDocument LoadIniFile(const std::wstring& path, TextEncoding fallback) {
     return IniDocument::FromBytes(*bytes, fallback);
 }
 
-bool SaveIniFile(const IniDocument& document, const std::wstring& path) {
-    return WriteWholeFile(path, document.ToBytes());
-}
-
 }  // namespace qz

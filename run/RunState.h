@@ -31,9 +31,11 @@ struct RunState {
     std::wstring ExePath;       // full path of the setup executable
     std::vector<std::wstring> Args;  // command-line arguments after the program
     std::wstring TempDir;       // the user's temporary folder, without trailing backslash
-    std::wstring SetupTempDir;  // TempDir + "\QZTMP" + three digits
-    // False until this run has created SetupTempDir: a folder of that name left by another
-    // run (or in use by one) is never cleaned up by this one.
+    // TempDir + "\QZTMP" + three digits (more where those are taken): the folder this run
+    // created itself, empty until then.
+    std::wstring SetupTempDir;
+    // False until this run has created SetupTempDir: a folder that another run left (or uses)
+    // is never cleaned up by this one.
     bool SetupTempDirCreated = false;
 
     // Run flags.

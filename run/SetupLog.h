@@ -12,7 +12,8 @@ class SetupLog {
 public:
     void AddLogLine(std::wstring_view line) { lines_.emplace_back(line); }
     const std::vector<std::wstring>& Lines() const { return lines_; }
-    // Writes the lines in the ANSI code page, each ended by CR LF, replacing any existing file.
+    // Writes the lines in the ANSI code page, each ended by CR LF, in place of whatever stands at
+    // `path` (a file, a link: never what a link points to). False when it could not be written.
     bool Save(const std::wstring& path) const;
 
 private:

@@ -13,6 +13,7 @@
 #include "core/text/TextCodec.h"
 #include "core/text/TextRules.h"
 #include "platform/FileIO.h"
+#include "platform/FreshFiles.h"
 #include "run/InstallRecordDocument.h"
 #include "run/RunState.h"
 #include "uninstall/RecordEntries.h"
@@ -37,10 +38,7 @@ bool UndoIniValue(const std::wstring& path, const std::wstring& section, const s
     if (earlierLine) edited = RestoreIniKeyLineInText(file.text, section, key, *earlierLine);
     if (!edited) edited = RemoveIniValueInText(file.text, section, key);
     if (*edited == file.text) return true;
-    const std::wstring partial = path + L".qztmp";
-    if (WriteWholeFile(partial, EncodeText(*edited, file.encoding)) && ReplaceFileWith(partial, path)) return true;
-    DeleteFileAt(partial);
-    return false;
+    return ReplaceFileContents(path, EncodeText(*edited, file.encoding));
 }
 
 bool IsOneOf(const std::wstring& path, const std::vector<std::wstring>& paths) {

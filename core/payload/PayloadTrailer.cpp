@@ -4,10 +4,23 @@
 #include <cstring>
 #include <vector>
 
+#include "core/payload/SecurityDirectory.h"
 
 namespace qz {
 namespace {
+
 constexpr size_t kSearchBlock = 256 * 1024;
+
+// The end of the bytes that can hold the trailer; nullopt when the file cannot be read. A
+// table that would start beyond the file is not there: the file is not signed.
+std::optional<uint64_t> TrailerSearchEnd(const ByteSource& file) {
+    const std::optional<uint64_t> length = file.Size();
+    const std::optional<SecurityDirectory> directory = ReadSecurityDirectory(file);
+    if (!length || !directory) return std::nullopt;
+    if (directory->tableOffset != 0 && directory->tableOffset <= *length) return directory->tableOffset;
+    return *length;
+}
+
 }  // namespace
 
 int32_t ParseTrailerDigits(std::string_view digits) {
@@ -27,11 +40,11 @@ int32_t ParseTrailerDigits(std::string_view digits) {
 }
 
 std::optional<TrailerLocation> FindPayloadTrailer(const ByteSource& file) {
-    auto length = file.Size();
-    if (!length || *length < kMinTrailerOffset + kTrailerSize) return std::nullopt;
+    const std::optional<uint64_t> end = TrailerSearchEnd(file);
+    if (!end || *end < kMinTrailerOffset + kTrailerSize) return std::nullopt;
 
     std::vector<char> buf(kSearchBlock + kTrailerSize - 1);
-    uint64_t top = *length - kTrailerSize;  // highest candidate position
+    uint64_t top = *end - kTrailerSize;  // highest candidate position
     for (;;) {
         uint64_t start = top - kMinTrailerOffset >= kSearchBlock - 1 ? top - (kSearchBlock - 1)
                                                                      : kMinTrailerOffset;

@@ -1,5 +1,7 @@
 // The payload appended to the engine ends with a trailer: "ZYX" and the header archive's size
-// in ten digits. Finding it, without any system call of its own.
+// in ten digits. Finding it, without any system call of its own. In a signed setup the
+// signatures follow the trailer, in the certificate table, which the signature does not cover:
+// the search never looks there.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -22,8 +24,11 @@ struct TrailerLocation {
     int32_t headerSize;  // H
 };
 
-// Searches backwards from the end of the file for the trailer, in large blocks; positions
-// below kMinTrailerOffset are never examined.
+// Searches backwards for the trailer, in large blocks. The highest candidate is the one whose
+// 13 bytes end at the end of the file, or, when the PE headers' security directory names a
+// certificate table that starts inside the file (whatever size it claims), at the table's
+// start: nothing from there on is ever read. Positions below kMinTrailerOffset are never
+// examined. nullopt when there is none or the file cannot be read.
 std::optional<TrailerLocation> FindPayloadTrailer(const ByteSource& file);
 
 }  // namespace qz

@@ -6,6 +6,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../unit/TestZip.h"
@@ -159,6 +160,32 @@ inline std::string MissingDrive() {
 
 inline std::chrono::system_clock::time_point ModificationTime(const std::filesystem::path& path) {
     return std::chrono::file_clock::to_sys(std::filesystem::last_write_time(path));
+}
+
+// The uninstaller's copy runs in a folder of its own in the user's temporary folder and, once
+// it has ended, leaves that folder until Windows restarts (Wine, like Windows, keeps a running
+// program's file). Success when the one copy that ran has marked its file and then its folder
+// for removal at the restart and has ended, and a restart (wineboot -r) removes both.
+inline ::testing::AssertionResult UninstallerCopyGoesAtRestart() {
+    const std::vector<std::string> folders = UninstallerCopyFolders();
+    if (folders.size() != 1) return ::testing::AssertionFailure() << folders.size() << " copy folders";
+    const std::string& name = folders[0];
+    std::string marks;
+    bool ended = false;
+    for (int i = 0; i < 100 && !ended; ++i) {
+        const RunResult r = RunWine("reg", {"query", "HKLM\\SYSTEM\\CurrentControlSet\\Control\\Session Manager", "/v",
+                                            "PendingFileRenameOperations", "/reg:64"});
+        marks = r.output;
+        const size_t file = marks.find(name + "\\QZUninstall.exe");
+        ended = file != std::string::npos && marks.rfind(name) > file &&
+                RunNative("/usr/bin/pgrep", {"-f", name}).exitStatus != 0;
+        if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (!ended) return ::testing::AssertionFailure() << "not marked in order, or still running:\n" << marks;
+    RunWine("wineboot", {"-r"});
+    if (std::filesystem::exists(UserTempDir() / name))
+        return ::testing::AssertionFailure() << name << " is still there after the restart";
+    return ::testing::AssertionSuccess();
 }
 
 // A test that installs into dir_/app.

@@ -1,6 +1,7 @@
 // The engine's start-up under Wine: payload, switches, log, temporary folder, early stops.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "../fixtures/PlantedDlls.h"
@@ -27,18 +28,24 @@ std::string Corrupted(int code) {
     return text;
 }
 
-// Runs `setup` and expects exactly the corrupted-setup box with `code`, and that exit code. The
-// box comes before any window: an error box of its own.
+// Runs `setup` and expects that exit code and exactly the corrupted-setup box with `code`, or no
+// box at all with "/S" (known from the start, before the setup file is read). The box comes
+// before any window: an error box of its own.
 void ExpectCorrupted(const fs::path& setup, uint32_t code, const std::vector<std::string>& args = {}) {
+    SCOPED_TRACE(setup.filename().string() + (args.empty() ? "" : " " + args[0]));
     auto r = RunUnderDriver(setup.string(), args);
     ASSERT_FALSE(r.timedOut) << r.rawOutput;
-    ASSERT_EQ(r.boxes.size(), 1u) << r.rawOutput;
-    EXPECT_EQ(r.boxes[0].caption, "Error");
-    EXPECT_EQ(r.boxes[0].text, Corrupted(static_cast<int>(code)));
-    EXPECT_EQ(r.boxes[0].buttons, std::vector<std::string>{"OK"});
-    EXPECT_EQ(r.boxes[0].icon, "error");
-    EXPECT_EQ(r.boxes[0].owner, std::nullopt);
     EXPECT_EQ(r.exitCode, code);
+    if (std::find(args.begin(), args.end(), "/S") != args.end()) {
+        EXPECT_TRUE(r.boxes.empty()) << r.rawOutput;
+    } else {
+        ASSERT_EQ(r.boxes.size(), 1u) << r.rawOutput;
+        EXPECT_EQ(r.boxes[0].caption, "Error");
+        EXPECT_EQ(r.boxes[0].text, Corrupted(static_cast<int>(code)));
+        EXPECT_EQ(r.boxes[0].buttons, std::vector<std::string>{"OK"});
+        EXPECT_EQ(r.boxes[0].icon, "error");
+        EXPECT_EQ(r.boxes[0].owner, std::nullopt);
+    }
     EXPECT_TRUE(r.windows.empty()) << r.rawOutput;
     EXPECT_TRUE(SetupTempDirs().empty());
 }
@@ -151,8 +158,9 @@ TEST_F(Startup, DamagedSetupsStopWithTheirCode) {
     const std::string engine = ReadBytes(SetupExe());
     const std::string padding(engine.size() < 400000 ? 400000 - engine.size() : 0, '\0');
 
-    // No payload at all: code 1, even with "/S", since the switches are not read yet.
+    // No payload at all: code 1, reported unless the command line says "/S".
     WriteBytes(dir_ / "bare.exe", engine);
+    ExpectCorrupted(dir_ / "bare.exe", 1);
     ExpectCorrupted(dir_ / "bare.exe", 1, {"/S"});
 
     // A trailer with H = 0: the empty header copy cannot be read.
@@ -176,25 +184,37 @@ TEST_F(Startup, DamagedSetupsStopWithTheirCode) {
 TEST_F(Startup, UnreadableWizardPictureIsCodeTwo) {
     TestProject project{BasicConfig()};
     project.header["qzwizard.bmp"] = "this is no bitmap";
-    ExpectCorrupted(BuildTestSetup(project, dir_), 2, {"/S"});
+    ExpectCorrupted(BuildTestSetup(project, dir_), 2);
 }
 
-TEST_F(Startup, TemporaryFolderNameTakenIsCodeH) {
-    fs::path setup = Build();
-    std::string bytes = ReadBytes(setup);
-    const long long h = std::stoll(bytes.substr(bytes.size() - 10));
-    // Every name the run could draw exists already.
+// Runs that were killed leave their working folders behind, and anyone may plant one: with
+// every three-digit name taken (by folders, a file, a link to a folder elsewhere) the setup
+// still installs, in a folder of a longer name that it removes at its end, and leaves what was
+// there as it was.
+TEST_F(Startup, EveryThreeDigitNameTakenStillInstalls) {
+    TestProject project{BasicConfig() + "[Files]\r\n0=<InstallDir>\\a.txt?files/a.txt?1?-1\r\n"};
+    project.files = {{"files/a.txt", "a"}};
+    const fs::path setup = BuildTestSetup(project, dir_), elsewhere = dir_ / "elsewhere";
+    fs::create_directories(elsewhere);
     for (int i = 0; i < 1000; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "QZTMP%03d", i);
-        fs::create_directory(UserTempDir() / name);
+        if (i == 1)
+            WriteBytes(UserTempDir() / name, "a file");
+        else if (i == 2)
+            fs::create_directory_symlink(elsewhere, UserTempDir() / name);
+        else
+            fs::create_directory(UserTempDir() / name);
     }
-    auto r = RunUnderDriver(setup.string(), {"/S"});
-    ASSERT_EQ(r.boxes.size(), 1u) << r.rawOutput;
-    EXPECT_EQ(r.boxes[0].text, Corrupted(static_cast<int>(h)));
-    EXPECT_EQ(r.exitCode, static_cast<uint32_t>(h));
-    // The folder that was there before belongs to another run: it stays, whatever it holds.
+    auto r = RunUnderDriver(setup.string(), {"/S", "/D", ToWinePath(dir_ / "app")});
+    EXPECT_EQ(r.exitCode, 0u) << r.rawOutput;
+    EXPECT_TRUE(r.boxes.empty()) << r.rawOutput;
+    EXPECT_EQ(ReadBytes(dir_ / "app" / "a.txt"), "a");
     EXPECT_EQ(SetupTempDirs().size(), 1000u);
+    EXPECT_EQ(ReadBytes(UserTempDir() / "QZTMP001"), "a file");
+    EXPECT_TRUE(fs::is_symlink(UserTempDir() / "QZTMP002"));
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+    EXPECT_TRUE(fs::is_empty(UserTempDir() / "QZTMP000"));
 }
 
 TEST_F(Startup, PlantedDllsBesideTheSetupAreNeverLoaded) {

@@ -63,18 +63,27 @@ fs::path BuildTestSetup(const TestProject& wanted, const fs::path& folder, build
     return folder / "setup.exe";
 }
 
-std::vector<std::string> SetupTempDirs() {
+namespace {
+
+std::vector<std::string> UserTempNamesStartingWith(const std::string& prefix) {
     std::vector<std::string> names;
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(UserTempDir(), error)) {
         std::string name = entry.path().filename().string();
-        if (name.rfind("QZTMP", 0) == 0) names.push_back(name);
+        if (name.rfind(prefix, 0) == 0) names.push_back(name);
     }
     return names;
 }
 
+}  // namespace
+
+std::vector<std::string> SetupTempDirs() { return UserTempNamesStartingWith("QZTMP"); }
+
+std::vector<std::string> UninstallerCopyFolders() { return UserTempNamesStartingWith("QZUNTMP"); }
+
 void RemoveRunLeftovers() {
     for (const auto& name : SetupTempDirs()) fs::remove_all(UserTempDir() / name);
+    for (const auto& name : UninstallerCopyFolders()) fs::remove_all(UserTempDir() / name);
     fs::remove(UserTempDir() / "QZSETUPLOG.TXT");
 }
 

@@ -37,10 +37,14 @@ std::vector<Box> OtherBoxes(const DriverResult& result);
 std::string ReadBytes(const std::filesystem::path& path);
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
 
-// The "QZTMP###" folders in the user's temporary folder.
+// The setups' working folders in the user's temporary folder: "QZTMP###", or with more digits.
 std::vector<std::string> SetupTempDirs();
+// The folders in the user's temporary folder in which uninstallers ran their copies,
+// "QZUNTMP" and sixteen hexadecimal digits.
+std::vector<std::string> UninstallerCopyFolders();
 
-// Removes what a run leaves in the user's temporary folder: "QZTMP###" folders and the log.
+// Removes what runs leave in the user's temporary folder: working folders, the uninstallers'
+// copies and the setup log.
 void RemoveRunLeftovers();
 
 // Base of the tests that run setups: a scratch folder of the test's own, and nothing of another

@@ -133,12 +133,8 @@ bool ExcludedFile(const std::string& path) {
         std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
         return s;
     }();
-    const size_t temp = lower.find("/temp/");
-    // The user's temporary folder: the setup's working folders and log, and the uninstaller's
-    // copy "QZUninstall.exe", which deletes itself when Windows restarts (a running program's
-    // file cannot be deleted).
-    if (temp != std::string::npos && StartsWithNoCase(lower.substr(temp + 6), "qz")) return true;
-    return false;
+    // The uninstaller's log in the user's temporary folder, which the test asks for.
+    return lower.ends_with("/temp/qzuninstalllog.txt");
 }
 
 bool ExcludedKey(const std::string& key) {
@@ -155,13 +151,6 @@ bool ExcludedKey(const std::string& key) {
     };
     return std::any_of(std::begin(kExcluded), std::end(kExcluded),
                        [&](const char* prefix) { return StartsWithNoCase(key, prefix); });
-}
-
-// The uninstaller's copy marks its own file for deletion when Windows restarts: the one value
-// a silent uninstallation adds on purpose.
-bool ExcludedValue(const std::string& key, const std::string& line) {
-    return StartsWithNoCase(key, "HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Control\\Session Manager") &&
-           StartsWithNoCase(line, "\"PendingFileRenameOperations\"");
 }
 
 template <class Map, class Describe>
@@ -194,8 +183,7 @@ Strings RegistryDifferences(const RegistrySnapshot& before, const RegistrySnapsh
         for (const auto& [key, lines] : snapshot) {
             if (ExcludedKey(key)) continue;
             Strings& values = kept[key];
-            for (const std::string& line : lines)
-                if (!ExcludedValue(key, line)) values.push_back(line);
+            values = lines;
             std::sort(values.begin(), values.end());
         }
         return kept;
@@ -238,8 +226,8 @@ protected:
         fs::remove_all(ToUnixPath(WineVariable("ProgramData") + "\\Microsoft\\Windows\\Start Menu\\Programs\\" + kProduct),
                        ignored);
         fs::remove(ToUnixPath(WineVariable("windir") + "\\Fonts\\QzRoundTrip.ttf"), ignored);
-        fs::remove(UserTempDir() / "QZUninstall.exe", ignored);
         fs::remove(UserTempDir() / "QZUNINSTALLLOG.TXT", ignored);
+        RemoveRunLeftovers();
         for (int view : {32, 64}) {
             DeleteRegistryKey("HKLM\\Software\\" + kProduct, view);
             DeleteRegistryKey(kEarlierKey, view);
@@ -338,7 +326,10 @@ protected:
     std::optional<std::string> path_;
 };
 
+// The copy of the uninstaller that did the work leaves its folder in the temporary folder until
+// Windows restarts: the test restarts Wine's Windows, and nothing at all is left.
 TEST_F(UninstallRoundTrip, ASilentUninstallationLeavesTheMachineAsItWas) {
+    DeleteRegistryValue(kSessionKey, "PendingFileRenameOperations", 64);
     PrepareEarlierData();
     const fs::path setup = BuildProject();
     const FileSnapshot filesBefore = SnapshotFiles();
@@ -363,6 +354,7 @@ TEST_F(UninstallRoundTrip, ASilentUninstallationLeavesTheMachineAsItWas) {
     EXPECT_NE(log.find("Uninstallation complete"), std::string::npos) << log;
     EXPECT_EQ(ReadBytes(dir_ / "before.txt"), "before\r\n");
     EXPECT_EQ(ReadBytes(dir_ / "after.txt"), "after\r\n");
+    EXPECT_TRUE(UninstallerCopyGoesAtRestart());
 
     EXPECT_EQ(Lines(FileDifferences(filesBefore, SnapshotFiles())), "") << log;
     EXPECT_EQ(Lines(RegistryDifferences(registryBefore, SnapshotRegistry(dir_))), "") << log;
@@ -496,7 +488,7 @@ TEST_F(UninstallRoundTrip, TheRunningMainProgramStopsTheUninstallation) {
     EXPECT_EQ(asked.boxes[1].buttons, (Strings{"OK", "Cancel"}));
     EXPECT_TRUE(fs::exists(app_ / "Uninstall.exe"));
     EXPECT_TRUE(fs::exists(app_ / "main.exe"));
-    EXPECT_FALSE(fs::exists(UserTempDir() / "QZUninstall.exe"));
+    EXPECT_TRUE(UninstallerCopyFolders().empty());
     // The program ends by itself and writes its report beside itself.
     for (int i = 0; i < 100 && !fs::exists(app_ / "progprobe.report"); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -42,14 +42,14 @@ protected:
         DeleteRegistryKey(kUserKey, 32);
         std::error_code ignored;
         fs::remove(ToUnixPath(DesktopLink()), ignored);
-        fs::remove(UserTempDir() / "QZUninstall.exe", ignored);
         fs::remove(UserTempDir() / "QZUNINSTALLLOG.TXT", ignored);
+        RemoveRunLeftovers();
     }
 
     // Installs, silently, files in nested folders with the uninstaller among them, a link,
     // registry values in both views (one into a key of the user's), an INI edit, a variable and
     // an association.
-    void Install() {
+    void Install(const std::vector<std::string>& extraArgs = {}) {
         SetRegistryString(kUserKey, "Mine", "kept", 32);
         WriteBytes(dir_ / "settings.ini", "[Main]\r\nColour=blue\r\n");
         TestProject project{
@@ -66,7 +66,9 @@ protected:
             "[Environments]\r\n0=QzUnE2E*?<InstallDir>*?Overwrite*?Yes\r\n"};
         project.files = {{"files/a.exe", "a"}, {"files/b.txt", "b"},
                          {"files/Uninstall.exe", ReadBytes(EngineDir() / "Uninstall.exe")}};
-        auto r = RunUnderDriver(BuildTestSetup(project, dir_).string(), {"/S", "/D", WinPath(app_)});
+        std::vector<std::string> args{"/S", "/D", WinPath(app_)};
+        args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+        auto r = RunUnderDriver(BuildTestSetup(project, dir_).string(), args);
         ASSERT_EQ(r.exitCode, 0u) << r.rawOutput;
         ASSERT_TRUE(fs::exists(app_ / "docs" / "deep" / "b.txt"));
         ASSERT_TRUE(fs::exists(ToUnixPath(DesktopLink())));
@@ -84,6 +86,14 @@ protected:
         for (int i = 0; i < 100 && fs::exists(path); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
         return !fs::exists(path);
     }
+    // The log that the copy in the temporary folder writes as it ends.
+    static std::string LogOfTheCopy() {
+        const fs::path logFile = UserTempDir() / "QZUNINSTALLLOG.TXT";
+        for (int i = 0; i < 100 && ReadBytes(logFile).find("Uninstallation") == std::string::npos; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        return ReadBytes(logFile);
+    }
 
     fs::path app_;
 };
@@ -95,14 +105,11 @@ TEST_F(Uninstaller, SilentUninstallationRemovesWhatWasInstalled) {
     EXPECT_EQ(r.exitCode, 0u) << r.rawOutput << ReadBytes(UserTempDir() / "QZUNINSTALLLOG.TXT");
     EXPECT_TRUE(r.boxes.empty()) << r.rawOutput;
     EXPECT_TRUE(GoneSoon(app_));
-    // The copy writes the log as it ends. Its own file goes when Windows restarts: Wine, like
-    // Windows, keeps a running program's file.
-    const fs::path logFile = UserTempDir() / "QZUNINSTALLLOG.TXT";
-    for (int i = 0; i < 100 && !fs::exists(logFile); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    const std::string log = ReadBytes(logFile);
+    // The copy writes the log as it ends, and its own folder goes when Windows restarts.
+    const std::string log = LogOfTheCopy();
     EXPECT_NE(log.find("Uninstallation complete"), std::string::npos) << log;
     EXPECT_EQ(log.find("Windows restarts"), std::string::npos) << log;
+    EXPECT_TRUE(UninstallerCopyGoesAtRestart());
     EXPECT_FALSE(fs::exists(ToUnixPath(DesktopLink())));
     for (int view : {32, 64}) {
         EXPECT_FALSE(RegistryString(kMachineKey + "\\Reg", "Folder", view)) << view;
@@ -131,7 +138,63 @@ TEST_F(Uninstaller, NoToTheQuestionChangesNothing) {
     EXPECT_TRUE(fs::exists(ToUnixPath(DesktopLink())));
     EXPECT_EQ(RegistryString(kMachineKey + "\\Reg", "Wide", 64), "wide");
     EXPECT_TRUE(RegistryString(kAddRemoveKey, "UninstallString", 32));
-    EXPECT_FALSE(fs::exists(UserTempDir() / "QZUninstall.exe"));
+    EXPECT_TRUE(UninstallerCopyFolders().empty());
+}
+
+// Names planted in the user's temporary folder and beside the files that the runs write, as
+// files and as Unix symbolic links to files elsewhere: none is written, followed, started or
+// taken away, and the installation and the uninstallation work as ever. The logs, saved under
+// their fixed names, replace what stands there: a link itself, never the file it points to.
+TEST_F(Uninstaller, PlantedNamesAreNeitherWrittenNorFollowed) {
+    const std::string probe = ReadBytes(SetupExe().parent_path() / "progprobe.exe");
+    for (const bool links : {false, true}) {
+        SCOPED_TRACE(links ? "links" : "files");
+        Forget();
+        const fs::path elsewhere = dir_ / (links ? "linked" : "unused");
+        fs::create_directories(elsewhere);
+        fs::create_directories(app_);
+        struct Planted {
+            fs::path at;
+            std::string bytes;
+            bool replaced;  // by a log
+        };
+        const Planted planted[] = {
+            {UserTempDir() / "QZUninstall.exe", probe, false},
+            {dir_ / "settings.ini.qztmp", "planted beside the INI file", false},
+            {app_ / "Uninstall.ini.qztmp", "planted beside the record", false},
+            {UserTempDir() / "QZSETUPLOG.TXT", "planted setup log", true},
+            {UserTempDir() / "QZUNINSTALLLOG.TXT", "planted uninstallation log", true},
+        };
+        for (const Planted& p : planted) {
+            if (!links) {
+                WriteBytes(p.at, p.bytes);
+                continue;
+            }
+            WriteBytes(elsewhere / p.at.filename(), p.bytes);
+            fs::create_symlink(elsewhere / p.at.filename(), p.at);
+        }
+
+        Install({"/L"});
+        EXPECT_EQ(SavedLogLines().size(), 5u);
+        auto r = RunUnderDriver(Uninstall(), {"/S", "/L"});
+        EXPECT_EQ(r.exitCode, 0u) << r.rawOutput;
+        EXPECT_TRUE(r.boxes.empty()) << r.rawOutput;
+        const std::string log = LogOfTheCopy();
+        EXPECT_NE(log.find("Uninstallation complete"), std::string::npos) << log;
+        EXPECT_TRUE(GoneSoon(app_ / "Uninstall.exe"));
+        EXPECT_FALSE(fs::exists(app_ / "a.exe"));
+        EXPECT_EQ(ReadBytes(dir_ / "settings.ini"), "[Main]\r\nColour=blue\r\n");
+        for (const Planted& p : planted) {
+            SCOPED_TRACE(p.at.filename().string());
+            EXPECT_EQ(fs::is_symlink(p.at), links && !p.replaced);
+            // Compared whole, not printed: one of them is a program.
+            EXPECT_TRUE(p.replaced || ReadBytes(p.at) == p.bytes);
+            EXPECT_TRUE(!links || ReadBytes(elsewhere / p.at.filename()) == p.bytes);
+        }
+        for (const fs::path& folder : {UserTempDir(), elsewhere})
+            EXPECT_FALSE(fs::exists(folder / "progprobe.runs")) << "the planted program was started";
+        for (const Planted& p : planted) fs::remove(p.at);
+    }
 }
 
 }  // namespace

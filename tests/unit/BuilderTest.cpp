@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -117,6 +118,21 @@ protected:
             for (const auto& e : zip.Reader().Entries()) entryNames->push_back(e.name);
         headerConfigBytes_ = zip.Reader().ReadEntryToMemory(0).value_or("");
         return qz::IniDocument::FromBytes(headerConfigBytes_, qz::TextEncoding::Utf8);
+    }
+
+    // The bytes of file `index` as the setup carries them, where the configuration says.
+    std::string PackedFile(const std::string& output, size_t index) {
+        const qz::IniDocument config = GeneratedConfig(output);
+        uint64_t offset = static_cast<uint64_t>(config.ReadInteger(L"Setup", L"EngineSize", 0)), size = 0;
+        for (size_t i = 0; i <= index; ++i) {
+            offset += size;
+            const auto fields = qz::SplitEntry(config.ReadString(L"Files", std::to_wstring(i)), qz::kFilesSeparator);
+            size = fields.size() == 4 ? std::stoull(fields[1]) : 0;
+        }
+        qz::WriteWholeFile(Path("archive.zip"), Read(output).substr(offset, size));
+        qz::ZipFile zip;
+        EXPECT_TRUE(zip.Open(Path("archive.zip")));
+        return zip.Reader().ReadEntryToMemory(0).value_or("(unreadable)");
     }
 
     std::string AllMessages() const {
@@ -539,4 +555,62 @@ TEST_F(Builder, AddsTheUninstallerWhereTheRecordIsKept) {
     EXPECT_FALSE(qz::build::AddUninstaller(*project, Path("none/Uninstall.exe"), diagnostics));
     ASSERT_TRUE(diagnostics.HasErrors());
     EXPECT_NE(FormatDiagnostic(diagnostics.Items().back()).find(L"needs the uninstaller"), std::wstring::npos);
+}
+
+// A signed setup carries a signed copy of the uninstaller that the builder adds: made beside
+// the output, signed before the setup, packed, and deleted; the uninstaller's own file is never
+// changed. A copy that cannot be signed fails the build before the setup is written.
+TEST_F(Builder, SignedSetupCarriesASignedCopyOfTheUninstaller) {
+    Put("Uninstall.exe", "MZ uninstaller");
+    Put("proj/qzsetup.ini", std::string(kConfig).replace(std::string(kConfig).find("[Setup]\r\n") + 9, 0, "Uninstall=1\r\n"));
+    using Names = std::vector<std::string>;
+    struct Case {
+        const char* what;
+        bool sign;
+        const char* refused;       // the file whose signing fails
+        const char* uninstaller;   // as the setup carries it; nullptr when the build fails
+        Names signedFiles;         // in order
+    } cases[] = {
+        {"unsigned", false, "", "MZ uninstaller", {}},
+        {"signed", true, "", "MZ uninstaller, signed", {"setup.exe.part.Uninstall.exe", "setup.exe.part"}},
+        {"uninstaller not signed", true, "setup.exe.part.Uninstall.exe", nullptr, {"setup.exe.part.Uninstall.exe"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Put("setup.exe", "previous");
+        diagnostics_ = {};
+        auto project = qz::build::LoadProject(ProjectDir(), diagnostics_);
+        ASSERT_TRUE(project);
+        ASSERT_TRUE(qz::build::AddUninstaller(*project, Path("Uninstall.exe"), diagnostics_));
+        BuildOptions options;
+        options.output = Path("setup.exe");
+        options.engine = Engine(1000);
+        options.buildDate = L"20240131";
+        Names signedFiles;
+        if (c.sign)
+            options.sign = [&](const std::wstring& path, std::wstring& error) {
+                signedFiles.push_back(qz::NarrowPath(qz::ExtractFileName(path)));
+                if (signedFiles.back() == c.refused) {
+                    error = L"no key";
+                    return false;
+                }
+                return qz::WriteWholeFile(path, qz::ReadWholeFile(path).value_or("") + ", signed");
+            };
+        auto layout = qz::build::BuildSetup(*project, options, diagnostics_);
+        EXPECT_EQ(signedFiles, c.signedFiles);
+        EXPECT_EQ(Read("Uninstall.exe"), "MZ uninstaller");
+        for (const auto& e : std::filesystem::directory_iterator(dir_.FsPath()))
+            EXPECT_FALSE(e.path().filename().string().starts_with("setup.exe.")) << e.path();
+        if (!c.uninstaller) {
+            EXPECT_FALSE(layout);
+            EXPECT_NE(AllMessages().find("cannot sign Uninstall.exe: no key"), std::string::npos) << AllMessages();
+            EXPECT_TRUE(Read("setup.exe") == "previous");  // not a setup's worth of bytes on failure
+            continue;
+        }
+        ASSERT_TRUE(layout) << AllMessages();
+        EXPECT_EQ(PackedFile("setup.exe", project->files.size() - 1), c.uninstaller);
+        uint64_t totalSize = std::strlen(c.uninstaller);
+        for (size_t i = 0; i + 1 < project->files.size(); ++i) totalSize += project->files[i].size;
+        EXPECT_EQ(GeneratedConfig("setup.exe").ReadInteger(L"Setup", L"TotalSize", -1), static_cast<int32_t>(totalSize));
+    }
 }

@@ -6,6 +6,7 @@
 #include "TestZip.h"
 #include "app/HeaderArchive.h"
 #include "core/payload/PayloadTrailer.h"
+#include "core/payload/SecurityDirectory.h"
 
 using qztest::TestFolder;
 
@@ -28,6 +29,47 @@ std::optional<qz::TrailerLocation> Find(const TestFolder& dir, const std::string
     qz::InFile f(dir.Path("setup.exe"));
     return qz::FindPayloadTrailer(f);
 }
+
+void Put32(std::string& bytes, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
+}
+
+// The PE headers of a program, as far as the search reads them, over the start of `file`.
+struct PeShape {
+    uint16_t magic = 0x10B;  // PE32
+    uint32_t directories = 16;
+    uint32_t tableOffset = 0;
+    uint32_t tableSize = 0;
+    uint32_t peHeader = 0x80;  // e_lfanew
+};
+constexpr size_t kPe32Entry = 0x80 + 24 + 96 + 4 * 8;    // the security directory's entry
+constexpr size_t kPe32PlusEntry = 0x80 + 24 + 112 + 4 * 8;
+void PutPeHeaders(std::string& file, const PeShape& pe) {
+    file.replace(0, 2, "MZ");
+    Put32(file, 0x3C, pe.peHeader);
+    file.replace(0x80, 4, std::string("PE\0\0", 4));
+    file[0x98] = static_cast<char>(pe.magic & 0xFF);
+    file[0x99] = static_cast<char>(pe.magic >> 8);
+    const size_t count = 0x98 + (pe.magic == 0x20B ? 108 : 92);
+    Put32(file, count, pe.directories);
+    Put32(file, count + 4 + 32, pe.tableOffset);
+    Put32(file, count + 4 + 36, pe.tableSize);
+}
+
+// Bytes whose first `failing` bytes cannot be read.
+class FailingSource final : public qz::ByteSource {
+public:
+    FailingSource(std::string_view bytes, uint64_t failing) : bytes_(bytes), failing_(failing) {}
+    std::optional<uint64_t> Size() const override { return bytes_.Size(); }
+    std::optional<size_t> ReadAt(uint64_t offset, void* buffer, size_t size) const override {
+        if (offset < failing_) return std::nullopt;
+        return bytes_.ReadAt(offset, buffer, size);
+    }
+
+private:
+    qz::MemorySource bytes_;
+    uint64_t failing_;
+};
 
 }  // namespace
 
@@ -71,6 +113,79 @@ TEST(Payload, TrailerSearch) {
     }
 }
 
+TEST(Payload, SecurityDirectoryOfPeHeaders) {
+    struct Case {
+        const char* what;
+        PeShape pe;
+        size_t entry;  // 0: no directory
+    };
+    const Case cases[] = {
+        {"PE32", {0x10B, 16, 605000, 4096}, kPe32Entry},
+        {"PE32+", {0x20B, 16, 605000, 4096}, kPe32PlusEntry},
+        {"five directories", {0x10B, 5, 605000, 4096}, kPe32Entry},
+        {"four directories", {0x10B, 4, 605000, 4096}, 0},
+        {"ROM image", {0x107, 16, 605000, 4096}, 0},
+        {"no PE signature there", {0x10B, 16, 605000, 4096, 0x84}, 0},
+        {"PE header beyond the file", {0x10B, 16, 605000, 4096, 0xFFFFFFF0}, 0},
+    };
+    for (const auto& c : cases) {
+        std::string file(0x400, '\0');
+        PutPeHeaders(file, c.pe);
+        auto directory = qz::ReadSecurityDirectory(qz::MemorySource(file));
+        ASSERT_TRUE(directory) << c.what;
+        EXPECT_EQ(directory->entryOffset, c.entry) << c.what;
+        EXPECT_EQ(directory->tableOffset, c.entry ? 605000u : 0u) << c.what;
+        EXPECT_EQ(directory->tableSize, c.entry ? 4096u : 0u) << c.what;
+    }
+    // Headers cut off before the directory's entry; no "MZ"; bytes that cannot be read.
+    std::string file(0x400, '\0');
+    PutPeHeaders(file, {});
+    EXPECT_EQ(qz::ReadSecurityDirectory(qz::MemorySource(std::string_view(file).substr(0, kPe32Entry + 7)))->entryOffset, 0u);
+    EXPECT_EQ(qz::ReadSecurityDirectory(qz::MemorySource("M"))->entryOffset, 0u);
+    EXPECT_FALSE(qz::ReadSecurityDirectory(FailingSource(file, 0x80)));
+}
+
+// A signed setup: the trailer, then the certificate table, which the signature does not
+// cover. A second header archive and trailer planted at the table's end are never found there.
+TEST(Payload, TrailerSearchEndsAtTheCertificateTable) {
+    const std::string planted = std::string(3000, 'P') + Trailer(Digits(3000));
+    std::string setup = SetupBytes(600000, std::string(5000, 'H'), std::string(5, '\0'));
+    const uint32_t trailerEnd = 605013, table = trailerEnd + 5;
+    setup += std::string(8 + 1000, 'S') + planted;
+    const uint32_t end = static_cast<uint32_t>(setup.size());
+    const std::optional<uint64_t> genuine = 605000, last = end - 13;
+    struct Case {
+        const char* what;
+        PeShape pe;
+        std::optional<uint64_t> found;
+    };
+    const Case cases[] = {
+        {"unsigned: the last trailer", {}, last},
+        {"signed", {0x10B, 16, table, end - table}, genuine},
+        {"signed PE32+", {0x20B, 16, table, end - table}, genuine},
+        {"table right after the trailer", {0x10B, 16, trailerEnd, end - trailerEnd}, genuine},
+        {"table starting inside the trailer", {0x10B, 16, trailerEnd - 1, end - trailerEnd + 1}, std::nullopt},
+        {"table larger than the file", {0x10B, 16, table, 0xFFFFFFFF}, genuine},
+        {"table of no bytes", {0x10B, 16, table, 0}, genuine},
+        {"table below the lowest trailer", {0x10B, 16, 1000, end - 1000}, std::nullopt},
+        {"table starting at the end", {0x10B, 16, end, 0}, last},
+        {"table starting beyond the end", {0x10B, 16, end + 1, 8}, last},
+        {"four directories", {0x10B, 4, table, end - table}, last},
+        {"ROM image", {0x107, 16, table, end - table}, last},
+        {"PE header beyond the file", {0x10B, 16, table, end - table, 0xFFFFFFF0}, last},
+    };
+    for (const auto& c : cases) {
+        std::string file = setup;
+        PutPeHeaders(file, c.pe);
+        auto found = qz::FindPayloadTrailer(qz::MemorySource(file));
+        EXPECT_EQ(found ? std::optional<uint64_t>(found->offset) : std::nullopt, c.found) << c.what;
+    }
+    // Headers that cannot be read: no search at all, rather than one to the end.
+    std::string file = setup;
+    PutPeHeaders(file, {0x10B, 16, table, end - table});
+    EXPECT_FALSE(qz::FindPayloadTrailer(FailingSource(file, 0x80)));
+}
+
 TEST(Payload, UnpackHeaderArchive) {
     TestFolder dir;
     const std::string zip = qztest::MakeZip({{"qzsetup.ini", "[Setup]\r\nAppName=X\r\n"},
@@ -98,10 +213,15 @@ TEST(Payload, UnpackHeaderArchive) {
         qz::WriteWholeFile(dir.Path("setup.exe"), c.bytes);
         qz::InFile f(dir.Path("setup.exe"));
         int pumped = 0;
-        auto r = qz::UnpackHeaderArchive(f, dir.Path("tmp"), [&] { ++pumped; });
+        // The folder is created only once the trailer is found, and only where nothing is.
+        const auto createTempDir = [&]() -> std::optional<std::wstring> {
+            return qz::CreateDir(dir.Path("tmp")) ? std::optional(dir.Path("tmp")) : std::nullopt;
+        };
+        auto r = qz::UnpackHeaderArchive(f, createTempDir, [&] { ++pumped; });
         EXPECT_EQ(r.ok, c.ok) << c.what;
         EXPECT_EQ(r.errorCode, c.code) << c.what;
-        EXPECT_EQ(r.createdTempDir, !c.precreate && c.code != 1) << c.what;
+        EXPECT_EQ(r.tempDir, c.precreate || c.code == 1 ? L"" : dir.Path("tmp")) << c.what;
+        EXPECT_EQ(qz::DirectoryExists(dir.Path("tmp")), c.code != 1) << c.what;
         if (c.ok) {
             EXPECT_EQ(pumped, 1);
             EXPECT_EQ(qz::ReadWholeFile(dir.Path("tmp/qzsetup.zip")), zip);

@@ -10,11 +10,13 @@
 #include "platform/FileIO.h"
 #include "run/RunState.h"
 #include "tests/fixtures/FixtureProcess.h"
+#include "tests/fixtures/PlantedNames.h"
 #include "tests/fixtures/StandInRunTest.h"
 
 namespace qz {
 namespace {
 
+using fixtures::NamesIn;
 using fixtures::ScratchFolder;
 using Strings = std::vector<std::wstring>;
 
@@ -71,21 +73,45 @@ TEST_F(IniEntriesTest, AnExistingFileKeepsWhatTheEditDoesNotChange) {
     EXPECT_FALSE(FileExists(File(L"app.ini.qztmp")));
 }
 
+// What stands under the names that edits once wrote beside the file, "<file>.qztmp" (a file of
+// someone else's, a hard link to a file elsewhere), is left alone: the edit writes beside the
+// file under a new name of its own, and leaves nothing else behind.
+TEST_F(IniEntriesTest, NamesPlantedBesideTheFileAreLeftAlone) {
+    ScratchFolder elsewhere{L"qzini-elsewhere-"};
+    fixtures::PlantedNames planted(elsewhere.Path());
+    ASSERT_TRUE(WriteWholeFile(File(L"app.ini"), "[Setup]\r\nA=1\r\n"));
+    ASSERT_TRUE(planted.HardLink(File(L"app.ini.qztmp")));
+    ASSERT_TRUE(planted.File(File(L"new.ini.qztmp")));
+    WriteIniEntry(L"<InstallDir>\\app.ini*?Setup*?A*?2*?Yes*?Yes");
+    WriteIniEntry(L"<InstallDir>\\new.ini*?Setup*?B*?3*?Yes*?Yes");
+    EXPECT_EQ(ReadWholeFile(File(L"app.ini")), "[Setup]\r\nA=2\r\n");
+    EXPECT_EQ(ReadWholeFile(File(L"new.ini")), "[Setup]\r\nB=3\r\n");
+    EXPECT_EQ(planted.Changed(), Strings{});
+    EXPECT_EQ(NamesIn(folder.Path().wstring()), (Strings{L"app.ini", L"app.ini.qztmp", L"new.ini", L"new.ini.qztmp"}));
+    EXPECT_EQ(RecordValues(L"Files"), Strings{File(L"new.ini")});
+    EXPECT_TRUE(prompts.messages.empty());
+}
+
 TEST_F(IniEntriesTest, AFileThatCannotBeWrittenStaysAsItWasAndIsReported) {
     ASSERT_TRUE(WriteWholeFile(File(L"locked.ini"), "[Setup]\r\nA=1\r\n"));
     ASSERT_TRUE(SetFileAttributesW(File(L"locked.ini").c_str(), FILE_ATTRIBUTE_READONLY));
     WriteIniEntry(L"<InstallDir>\\locked.ini*?Setup*?A*?2*?Yes*?Yes");
     WriteIniEntry(L"<InstallDir>\\no such folder\\new.ini*?Setup*?A*?2*?Yes*?Yes");
+    // The new file is written beside a folder of that name, which it cannot replace.
+    ASSERT_TRUE(CreateDirectoryW(File(L"folder.ini").c_str(), nullptr));
+    WriteIniEntry(L"<InstallDir>\\folder.ini*?Setup*?A*?2*?Yes*?Yes");
     SetFileAttributesW(File(L"locked.ini").c_str(), FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(ReadWholeFile(File(L"locked.ini")), "[Setup]\r\nA=1\r\n");
-    ASSERT_EQ(prompts.messages.size(), 2u);
+    EXPECT_EQ(NamesIn(folder.Path().wstring()), (Strings{L"folder.ini", L"locked.ini"}));
+    EXPECT_TRUE(NamesIn(File(L"folder.ini")).empty());
+    ASSERT_EQ(prompts.messages.size(), 3u);
     EXPECT_EQ(prompts.messages[0].text, L"Error writing INI value:\r\n" + File(L"locked.ini") + L"\r\nA\r\n\r\nAccess is denied.");
     EXPECT_EQ(prompts.messages[0].caption, L"Setup");
     EXPECT_TRUE(prompts.messages[0].flags & MB_ICONERROR);
     EXPECT_TRUE(qz::Run().ErrorsOccurred);
     EXPECT_TRUE(RecordValues(L"INIValues").empty());
     EXPECT_TRUE(RecordValues(L"Files").empty());
-    EXPECT_EQ(qz::Run().Log.Lines().size(), 2u);
+    EXPECT_EQ(qz::Run().Log.Lines().size(), 3u);
 }
 
 }  // namespace

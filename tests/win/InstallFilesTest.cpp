@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -208,17 +209,24 @@ TEST_F(InstallFilesTest, FileAppearsUnderItsNameOnlyWhenComplete) {
     const std::wstring destination = Path(L"app\\big.bin");
     ForceDirectories(Path(L"app"));
     Prepare({{L"<InstallDir>\\big.bin?{size}?1?-1", StoredArchiveOfSize(9000)}});
+    // The file beside it, "big.bin.<8 hexadecimal digits>.qztmp", while it is written.
+    const auto besideCount = [&] {
+        const std::vector<DirEntry> entries = ListDirectory(Path(L"app"));
+        return std::count_if(entries.begin(), entries.end(), [](const DirEntry& entry) {
+            return entry.name.size() == 22 && entry.name.starts_with(L"big.bin.") && entry.name.ends_with(L".qztmp");
+        });
+    };
     int seenUnderItsName = 0, seenBeside = 0;
     page_.onPosition = [&] {
         seenUnderItsName += FileExists(destination);
-        seenBeside += FileExists(destination + L".qz0~");
+        seenBeside += static_cast<int>(besideCount());
     };
     ASSERT_TRUE(InstallFiles());
     EXPECT_GT(page_.positions.size(), 1u);
     EXPECT_EQ(seenUnderItsName, 0);
     EXPECT_EQ(seenBeside, static_cast<int>(page_.positions.size()));
     EXPECT_EQ(ReadWholeFile(destination), std::string(9000 - 108, 'q'));
-    EXPECT_FALSE(FileExists(destination + L".qz0~"));
+    EXPECT_EQ(besideCount(), 0);
 }
 
 TEST_F(InstallFilesTest, NewerFileReplacesALibraryThatIsNotInUseWithoutUnregisteringIt) {

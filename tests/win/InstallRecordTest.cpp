@@ -18,6 +18,7 @@
 #include "platform/ShellFolders.h"
 #include "tests/fixtures/FixtureProcess.h"
 #include "tests/fixtures/IniSection.h"
+#include "tests/fixtures/PlantedNames.h"
 #include "tests/win/VariableTestRun.h"
 
 namespace qz {
@@ -121,11 +122,15 @@ TEST_F(InstallRecordTest, GeneralSectionKeyByKey) {
     }
 }
 
+// Also: what stands under the name the record was once copied to beside its place,
+// "Uninstall.ini.qztmp" (here a hard link to a file elsewhere), is left alone.
 TEST_F(InstallRecordTest, NewRecordIsSavedAsUtf8AndCopiedIntoTheInstallationFolder) {
     Configure(L"AppName=Caf\u00E9\n");
     qz::Run().UninstallEnabled = true;
     // An installed record of another product in a folder that is not locked is not continued.
     ASSERT_TRUE(WriteWholeFile(InstalledRecord(), "[Files]\r\n0=C:\\old.txt\r\n"));
+    fixtures::PlantedNames planted(scratch_);
+    ASSERT_TRUE(planted.HardLink(InstalledRecord() + L".qztmp"));
 
     OpenInstallRecord();
     WriteRecordHeader();
@@ -145,7 +150,8 @@ TEST_F(InstallRecordTest, NewRecordIsSavedAsUtf8AndCopiedIntoTheInstallationFold
                      {L"2", fields.installDir + L"\\Sub\\c.txt"}, {L"3", InstalledRecord()}}));
     EXPECT_EQ(SectionOf(record, L"Folders"), (Pairs{{L"0", fields.installDir + L"\\Sub"}}));
     EXPECT_TRUE(qz::Run().InstallRecord.Document.Sections().empty());  // released
-    EXPECT_FALSE(FileExists(InstalledRecord() + L".qztmp"));
+    EXPECT_EQ(planted.Changed(), std::vector<std::wstring>{});
+    EXPECT_EQ(fixtures::NamesIn(fields.installDir), (std::vector<std::wstring>{L"Uninstall.ini", L"Uninstall.ini.qztmp"}));
 }
 
 TEST_F(InstallRecordTest, UpdateContinuesTheInstalledRecordInItsEncoding) {

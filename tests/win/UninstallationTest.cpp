@@ -26,6 +26,7 @@
 #include "platform/RegistryKey.h"
 #include "run/RunState.h"
 #include "tests/fixtures/FixtureProcess.h"
+#include "tests/fixtures/PlantedNames.h"
 #include "tests/fixtures/ScopedRegistryValue.h"
 #include "tests/fixtures/StandInRunTest.h"
 #include "uninstall/RestoreEnvironment.h"
@@ -104,7 +105,8 @@ protected:
 // Install, then uninstall from the record: registry keys and values in the views the entries
 // named, an association, an INI value, environment changes of each kind, files in nested
 // folders. A folder that holds a file of the user's stays, and so does everything that was
-// there before the installation.
+// there before the uninstallation, such as what stands under the name that INI edits once
+// wrote beside their file ("<file>.qztmp").
 TEST_F(UninstallationTest, WhatTheInstallationRecordedIsUndone) {
     // Before: a key with values of its own (two the installation writes over, each in one
     // view), an INI file of the user's, three variables.
@@ -162,6 +164,9 @@ TEST_F(UninstallationTest, WhatTheInstallationRecordedIsUndone) {
     ASSERT_TRUE(KeyExists(HKEY_CURRENT_USER, L"Software\\Classes\\." + extension, KEY_WOW64_32KEY));
     ASSERT_EQ(Text(HKEY_CURRENT_USER, Path(L"Existing"), L"Count", KEY_WOW64_64KEY), L"ours");
 
+    ScratchFolder elsewhere{L"qzuninst-elsewhere-"};
+    fixtures::PlantedNames planted(elsewhere.Path());
+    ASSERT_TRUE(planted.HardLink(userIni + L".qztmp"));
     const IniDocument record = SavedRecord();
     qz::Run() = RunState();
     qz::Run().Prompts = &prompts;
@@ -189,6 +194,8 @@ TEST_F(UninstallationTest, WhatTheInstallationRecordedIsUndone) {
     EXPECT_EQ(Text(HKEY_CURRENT_USER, L"Environment", overwritten, KEY_WOW64_32KEY), L"C:\\old");
     EXPECT_FALSE(Text(HKEY_CURRENT_USER, L"Environment", created, KEY_WOW64_32KEY));
     EXPECT_EQ(ReadWholeFile(userIni), userIniBytes);
+    EXPECT_EQ(planted.Changed(), Strings{});
+    EXPECT_EQ(fixtures::NamesIn(folder.Path().wstring()), (Strings{L"Qz App", L"user.ini", L"user.ini.qztmp"}));
     EXPECT_FALSE(FileExists(File(L"app.ini")));
     for (const wchar_t* name : {L"app.exe", L"bin\\tool.dll", L"bin\\plugins\\p.dll", L"docs\\readme.txt"})
         EXPECT_FALSE(FileExists(File(name))) << EncodeUtf8(name);
