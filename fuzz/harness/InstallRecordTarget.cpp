@@ -71,9 +71,11 @@ struct Operation {
 };
 
 std::vector<Operation> ReadOperations(std::wstring_view text) {
+    // An installation adds a few entries to each section; more only slow the search down.
+    constexpr size_t kMostOperations = 32;
     std::vector<Operation> operations;
     size_t start = 0;
-    while (start < text.size()) {
+    while (start < text.size() && operations.size() < kMostOperations) {
         size_t end = text.find(L'\n', start);
         if (end == std::wstring_view::npos) end = text.size();
         const std::wstring_view line = text.substr(start, end - start);
