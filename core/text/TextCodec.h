@@ -17,7 +17,8 @@ std::string EncodeUtf8(std::wstring_view text);
 std::wstring DecodeUtf16LE(std::string_view bytes);
 std::string EncodeUtf16LE(std::wstring_view text);
 
-// The system's ANSI code page (Windows-1252 where there is no Windows).
+// The system's ANSI code page (Windows-1252 where there is no Windows). A character the code
+// page lacks is written as "?", never as a look-alike.
 std::wstring DecodeAnsi(std::string_view bytes);
 std::string EncodeAnsi(std::wstring_view text);
 

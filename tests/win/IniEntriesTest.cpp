@@ -41,6 +41,13 @@ TEST_F(IniEntriesTest, ANewFileIsCreatedInAnsiAndRecordedWhole) {
     EXPECT_TRUE(RecordValues(L"INIValues").empty());
 }
 
+// In an ANSI file a character the code page lacks is a "?", never a look-alike that the code
+// page has (a full-width backslash would become a path's separator).
+TEST_F(IniEntriesTest, ACharacterTheCodePageLacksIsAQuestionMark) {
+    WriteIniEntry(L"<InstallDir>\\app.ini*?Setup*?Data*?C:\\a\uFF3Cb \u0100\u00E9*?Yes*?Yes");
+    EXPECT_EQ(ReadWholeFile(File(L"app.ini")), "[Setup]\r\nData=C:\\a?b ?\xE9\r\n");
+}
+
 // An author's or user's file keeps its byte-order mark, comments, blank lines and the lines the
 // edit does not touch; the change is recorded as a value.
 TEST_F(IniEntriesTest, AnExistingFileKeepsWhatTheEditDoesNotChange) {
