@@ -8,7 +8,7 @@
 #include "config/Language.h"
 #include "config/Variables.h"
 #include "core/text/CommandLine.h"
-#include "core/text/TextRules.h"
+#include "core/text/PathRules.h"
 #include "core/versions/Version.h"
 #include "install/InstallRecord.h"
 #include "platform/FileIO.h"
@@ -94,14 +94,9 @@ void RemoveInstalledCopies(RunState& run) {
     QuitSetup();
 }
 
-// `group` without the Start menu's programs folder (the user's or the common one) before it;
-// empty when what remains is not a folder inside it.
-std::wstring GroupInsideStartMenu(const RunState& run, const std::wstring& group) {
-    const std::wstring menu =
-        ExpandVariables(run.PerUserInstall ? L"<ProgramsMenu>" : L"<CommonProgramsMenu>") + L"\\";
-    std::wstring rest = group;
-    if (const size_t at = UpperCase(rest).find(UpperCase(menu)); at != std::wstring::npos) rest.erase(at, menu.size());
-    return rest.size() > 2 && rest[1] != L':' ? rest : std::wstring();
+// The Start menu's programs folder of this run: the user's or the common one.
+std::wstring ProgramsMenu(const RunState& run) {
+    return ExpandVariables(run.PerUserInstall ? L"<ProgramsMenu>" : L"<CommonProgramsMenu>");
 }
 
 // An update: the installed copy must be there, within the version range, and the run takes
@@ -128,7 +123,7 @@ void BindToInstalledCopy(RunState& run, WizardFields& fields) {
     if (!FileExists(recordPath)) return;
     const IniDocument record = LoadIniFile(recordPath, TextEncoding::Ansi);
     if (!record.KeyExists(L"General", L"ProgramGroupDir")) return;
-    const std::wstring group = GroupInsideStartMenu(run, record.ReadString(L"General", L"ProgramGroupDir"));
+    const std::wstring group = GroupInsideStartMenu(record.ReadString(L"General", L"ProgramGroupDir"), ProgramsMenu(run));
     // A group outside the Start menu stays as offered.
     if (group.empty()) return;
     fields.SetProgramGroups({group});

@@ -11,7 +11,8 @@ namespace qz::build {
 std::wstring BuildDateFromEpoch(int64_t seconds);
 // Today in the local time of this machine.
 std::wstring TodayBuildDate();
-// A SOURCE_DATE_EPOCH value: decimal seconds since 1970, nothing else.
+// A SOURCE_DATE_EPOCH value: decimal seconds since 1970, nothing else, up to the end of the
+// year 9999 (the last date of eight digits).
 std::optional<int64_t> ParseEpochSeconds(std::string_view text);
 // Eight digits that name a real calendar day.
 bool IsBuildDate(std::wstring_view text);

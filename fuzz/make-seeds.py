@@ -122,6 +122,8 @@ SEEDS = {
     },
     "version": {
         "dotted": b"1.2.3.4\n1.2.3\n1.2.3.5",
+        "runtimes": b"11.0.9600.17420\nXI (11.0)\n1.10",
+        "decimals": b"1e1\n9.9\n-1.5",
         "separators": b"1,2,3\n1_2 3\n1 . 2",
         "large-parts": b"99999999999.1\n2147483647.2147483648\n..1",
         "names": b"X (10.0)\n10.0\nXI (11.0)",
@@ -140,6 +142,65 @@ SEEDS = {
         "errors.ini": b"[Files]\na=<InstallDir>\\x?missing.txt?1?-1\nb=<InstallDir>\\y?y.txt?1?\n"
                       b"c=\nd= ? ?1?1\n[Variables]\n0=<V>*?HKCU\\S*?n*?STRING*?d*?\n[Setup]\nx=1\n[setup]\ny=2\n",
         "repeated.ini": b"\xef\xbb\xbf[Files]\n1=a?b?1?0\n0=c?d?2?-1\n1=e?f?0?0\n[Setup]\nTotalFiles=9\nBuildDate=\n",
+    },
+    # Section, key, value and a line to put back, a NUL byte, then the file.
+    "ini_text_edit": {
+        "replace.ini": b"Setup\nAutoCheck\n1\nAutoCheck=0\0; top\r\n[Setup]\r\n  AutoCheck = 0  \r\n\r\n[Other]\r\n",
+        "add-key.ini": b"setup\nnew\nvalue\nnew=old\0[Setup]\na=1\n; note\n\n[Other]\nnew=x",
+        "add-section.ini": b"Added\nk\nv\n\0x=before any section\r\n[A]\r\na=1",
+        "last-line.ini": b"S\nk\nv\nk=w\0[S]\na=1",
+        "repeated-section.ini": b"S\nk\nnew\n\0[S]\na=1\n[T]\n[S]\nk=old\n",
+        "utf16le.ini": b"Main\nShade\nlight\nShade=dark\0" + "\ufeff[Main]\r\nShade = dark\r\n".encode("utf-16-le"),
+        "utf8-bom.ini": "Größe\nSchlüssel\nWert ÄÖÜ\n\0".encode() + "\ufeff[Größe]\nSchlüssel=alt\n".encode(),
+        "ansi.ini": b"Font\nName\n\xc3\xa9\n\0[Font]\nName=\xe9t\xe9\n",
+        "blank-value.ini": b"S\nk\n\nk = \0[S]\nk=1\n",
+    },
+    # The earlier record, a NUL byte, then one operation a line: "a" added or "o" added over
+    # earlier data (a tab before it), a character choosing the section, the value.
+    "install_record": {
+        "fresh": b"\0a0C:\\App\\a.txt\na1C:\\App\na3DHKEY_CURRENT_USER\\Software\\A*?v\n"
+                 b"o3DHKEY_CURRENT_USER\\Software\\A*?w\t1*?410042000000\na5DPATH\na5dpath\n",
+        "continued": (b"\xef\xbb\xbf[General]\r\nAppName=Demo\r\n\r\n[Files]\r\n0=C:\\App\\a.txt\r\n"
+                      b"1=C:\\App\\Uninstall.ini\r\n\r\n[Environment]\r\n0=DQZ\r\n\r\n"
+                      b"\0a0C:\\App\\b.txt\na5DQZ\na5DOTHER\n"),
+        "gap-in-numbers": b"[Files]\n0=C:\\a\n2=C:\\c\n[Fonts]\n0=x.ttf\n2=y.ttf\n\0a0C:\\new\na0C:\\newer\na6z.ttf\n",
+        "earlier-data-alone": (b"[RegistryValues]\n0=DHKEY_CURRENT_USER\\S*?a\n[RegistryValuesEarlier]\n"
+                               b"1=1*?4100\n[INIValuesEarlier]\n0=k=old\n\0a3DHKEY_CURRENT_USER\\S*?b\n"
+                               b"o3DHKEY_CURRENT_USER\\S*?c\t4*?01000000\na4C:\\x.ini*?S*?k\n"),
+        "ansi-record": b"[General]\nAppName=D\xe9mo\n[Files]\n0=C:\\\xe9\n\0a0C:\\\xe6\x97\xa5\xe6\x9c\xac\n",
+        "large-key": b"[Folders]\n2147483647=C:\\x\n\0a1C:\\y\n",
+        "registry-names": b"\0" + "64 bit\nHKLM\nSoftware\\Vendor\nName".encode(),
+        "utf16-record": "\ufeff[Files]\r\n0=C:\\a\r\n".encode("utf-16-le") + b"\0a0C:\\b\n",
+    },
+    # Seconds (8 bytes), DOS date and time (2 + 2), year (4), month, day, hour, minute, second,
+    # then a date text.
+    "calendar": {
+        "leap-day": struct.pack("<qHHiBBBBB", 951782400, (20 << 9) | (2 << 5) | 29, (12 << 11) | (30 << 5) | 29,
+                                2000, 2, 29, 23, 59, 59) + b"20000229",
+        "dos-edges": struct.pack("<qHHiBBBBB", 0, 0, 0xFFFF, 1979, 12, 31, 23, 59, 59) + b"19791231",
+        "late-epoch": struct.pack("<qHHiBBBBB", 253402300800, (127 << 9) | (12 << 5) | 31, 0xBF7D,
+                                  2108, 1, 1, 0, 0, 0) + b"99991231",
+        "before-1970": struct.pack("<qHHiBBBBB", -86401, 0x21, 0, -4713, 11, 24, 12, 0, 0) + b"00010101",
+    },
+    # UTF-16 units, little-endian.
+    "text_codec": {
+        "latin.txt": "Grüße, café – 1 €".encode("utf-16-le"),
+        "pairs.txt": "a\U0001F600b\U00010000".encode("utf-16-le"),
+        "lone-surrogates.txt": b"a\x00\x00\xd8b\x00\x00\xdc\x00\xd8",
+        "bom-first.txt": "\ufeffx".encode("utf-16-le"),
+        "ansi-high.txt": bytes(range(0x80, 0xA0)) + b"\x00\x01",
+        "terminator.txt": "ab\0cd".encode("utf-16-le"),
+    },
+    # A path, a folder and a name, one a line.
+    "path_rules": {
+        "inside": "C:\\App\\bin\\x.exe\nC:\\App\nbin".encode(),
+        "sibling": "C:\\Apple\\x\nC:\\App\nle".encode(),
+        "climbs-out": "C:\\App\\..\\Windows\\x\nC:\\App\n..".encode(),
+        "slash": "C:\\App\\x/../../y\nc:\\app\nx".encode(),
+        "root": "C:\\x\nC:\\\nx".encode(),
+        "group": "C:\\Users\\u\\Start Menu\\Programs\\Demo Group\nC:\\Users\\u\\Start Menu\\Programs\nDemo".encode(),
+        "group-elsewhere": "\\\\server\\menu\\Programs\\Demo\nC:\\ProgramData\\Menu\\Programs\nDemo".encode(),
+        "group-inside-text": "D:\\x\\C:\\Menu\\Programs\\Demo\nC:\\Menu\\Programs\nDemo".encode(),
     },
 }
 

@@ -11,6 +11,7 @@
 #include "core/text/CommandLine.h"
 #include "install/InstallRecord.h"
 #include "platform/RegistryKey.h"
+#include "run/InstallRecordDocument.h"
 #include "run/MessagePump.h"
 #include "run/RunState.h"
 #include "run/UserPrompts.h"
@@ -45,7 +46,7 @@ void CreateAssociation(std::wstring_view text) {
 
     const bool machineWide = !run.PerUserInstall && run.IsAdmin;
     const HKEY root = machineWide ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
-    const std::wstring rootName(RegistryRootName(machineWide ? RegistryRoot::LocalMachine : RegistryRoot::CurrentUser));
+    const RegistryRoot rootRecorded = machineWide ? RegistryRoot::LocalMachine : RegistryRoot::CurrentUser;
     const std::wstring extensionKey = L"SOFTWARE\\Classes\\." + extension;
     const std::wstring classKey = L"SOFTWARE\\Classes\\" + extension + L"file";
     const struct {
@@ -63,6 +64,23 @@ void CreateAssociation(std::wstring_view text) {
     // was there before (".txt", another product's) stays when the product goes.
     const bool extensionNew = !RegistryKey::Exists(root, extensionKey, KEY_READ | kView);
     const bool classNew = !RegistryKey::Exists(root, classKey, KEY_READ | kView);
+    const auto recorded = [&](const std::wstring& path) {
+        return RecordedRegistryText({RegistryViewChoice::Bits32, rootRecorded, path, std::nullopt});
+    };
+    const std::optional<std::wstring> extensionRecorded = recorded(extensionKey), classRecorded = recorded(classKey);
+    const auto reportFailure = [&](const wchar_t* logText) {
+        run.Log.AddLogLine(logText + extension);
+        if (!run.SilentMode)
+            Prompts().ShowMessage(FormattedLanguageText(L"Messages", 20, L"." + extension), L"Setup",
+                                  MB_OK | MB_ICONERROR);
+        run.ErrorsOccurred = true;
+    };
+    // A key the record cannot name for the uninstaller (".txt " would read back as ".txt", the
+    // user's) is not created at all.
+    if (run.UninstallEnabled && ((extensionNew && !extensionRecorded) || (classNew && !classRecorded))) {
+        reportFailure(L"Association not created, the install record cannot name it: .");
+        return;
+    }
     bool failed = false;
     for (const auto& k : keys) {
         RegistryKey key;
@@ -74,14 +92,10 @@ void CreateAssociation(std::wstring_view text) {
         }
     }
     if (failed) {
-        run.Log.AddLogLine(L"Error creating association: ." + extension);
-        if (!run.SilentMode)
-            Prompts().ShowMessage(FormattedLanguageText(L"Messages", 20, L"." + extension), L"Setup",
-                                  MB_OK | MB_ICONERROR);
-        run.ErrorsOccurred = true;
+        reportFailure(L"Error creating association: .");
     } else if (run.UninstallEnabled) {
-        if (extensionNew) AddToInstallRecord(L"RegistryKeys", L"3" + rootName + L"\\" + extensionKey);
-        if (classNew) AddToInstallRecord(L"RegistryKeys", L"3" + rootName + L"\\" + classKey);
+        if (extensionNew) AddToInstallRecord(L"RegistryKeys", *extensionRecorded);
+        if (classNew) AddToInstallRecord(L"RegistryKeys", *classRecorded);
     }
     ProcessMessages();
     RemoveUserChoices(extension, machineWide);

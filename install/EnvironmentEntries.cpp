@@ -11,6 +11,7 @@
 #include "core/text/TextRules.h"
 #include "install/InstallRecord.h"
 #include "platform/RegistryKey.h"
+#include "run/InstallRecordDocument.h"
 #include "run/MessagePump.h"
 #include "run/RunState.h"
 #include "run/UserPrompts.h"
@@ -40,33 +41,28 @@ bool ApplyOperation(RegistryKey& key, const std::wstring& name, Operation operat
 
     std::wstring value = text;
     DWORD type = REG_SZ;
-    // Recorded as "D" + name (created), or "U" (text added) or "W" (written over) + name + "*?" +
-    // the text added or the value written over.
-    wchar_t change = L'D';
-    std::wstring changeText;
+    EnvironmentChange change{EnvironmentChange::Kind::Created, name, {}};
     // APPEND and PREPEND to a missing value create it, as OVERWRITE does.
     if (stored) {
         const std::optional<std::wstring> old = StringText(*stored);
         if (!old) return false;
         type = stored->type;  // an expandable value stays expandable
-        if (operation == Operation::Append || operation == Operation::Prepend) {
-            value = operation == Operation::Append ? *old + L";" + text : text + L";" + *old;
-            change = L'U';
-            changeText = text;
+        if (operation == Operation::Append) {
+            value = *old + L";" + text;
+            change = {EnvironmentChange::Kind::Added, name, text};
+        } else if (operation == Operation::Prepend) {
+            value = text + L";" + *old;
+            change = {EnvironmentChange::Kind::Added, name, text};
         } else {
-            change = L'W';
-            changeText = *old;
+            change = {EnvironmentChange::Kind::Overwritten, name, *old};
         }
     }
-    // A change that the record could not hold is not made: the uninstaller must undo it.
-    std::optional<std::wstring> recorded;
-    if (record) {
-        const std::wstring changed = change + name;
-        recorded = change == L'D' ? RecordableEntry({changed}) : RecordableEntry({changed, changeText});
-        if (!recorded) return false;
-    }
+    // A change the record cannot give back to the uninstaller (a name or text ending in a blank,
+    // which its reading would trim) is not made: it could not be taken back.
+    const std::optional<std::wstring> recorded = EnvironmentChangeText(change);
+    if (record && !recorded) return false;
     if (!key.WriteString(name, value, type)) return false;
-    if (recorded) AddToInstallRecord(L"Environment", *recorded);
+    if (record) AddToInstallRecord(L"Environment", *recorded);
     return true;
 }
 

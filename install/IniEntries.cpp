@@ -29,9 +29,12 @@ struct IniEdit {
     std::optional<std::wstring> earlierLine;  // the key's line before, when it was there
 };
 
-// The edit of an existing or new file; nullopt when it could not be read or written.
+// The edit of an existing or new file; nullopt when it could not be read or written, or when the
+// key's earlier line, to be recorded (`recordEarlier`), would not stay in its record line (a NUL in
+// the user's file): the uninstaller could not put it back.
 std::optional<IniEdit> EditFile(const std::wstring& path, bool existed, const std::wstring& section,
-                                const std::wstring& key, const std::wstring& value, bool overwrite) {
+                                const std::wstring& key, const std::wstring& value, bool overwrite,
+                                bool recordEarlier) {
     DecodedText file{std::wstring(), TextEncoding::Ansi};
     if (existed) {
         const std::optional<std::string> bytes = ReadWholeFile(path);
@@ -40,6 +43,10 @@ std::optional<IniEdit> EditFile(const std::wstring& path, bool existed, const st
     }
     IniEdit edit{true, IniKeyLineInText(file.text, section, key)};
     if (!overwrite && edit.earlierLine) return IniEdit{};
+    if (recordEarlier && edit.earlierLine && !FitsOnOneLine(*edit.earlierLine)) {
+        Run().Log.AddLogLine(L"Passed over, the uninstaller could not read the key's earlier line back: " + path);
+        return std::nullopt;
+    }
     // A read-only file is refused, as the system's own INI writing refuses it.
     if (existed && (GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_READONLY)) return std::nullopt;
     const std::optional<std::wstring> edited = SetIniValueInText(file.text, section, key, value);
@@ -84,7 +91,7 @@ void WriteIniEntry(std::wstring_view entry) {
         return;
     }
 
-    const std::optional<IniEdit> edit = EditFile(path, existed, section, key, value, overwrite);
+    const std::optional<IniEdit> edit = EditFile(path, existed, section, key, value, overwrite, recorded.has_value());
     if (!edit) {
         ReportFailure(path, key);
     } else if (!edit->written) {

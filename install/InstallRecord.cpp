@@ -125,7 +125,7 @@ std::optional<std::wstring> RecordableEntry(std::initializer_list<std::wstring_v
 
 void SaveInstallRecord() {
     RunState& run = Run();
-    const std::string bytes = run.InstallRecord.Document.ToBytes();
+    const std::string bytes = run.InstallRecord.Bytes();
     const bool saved = WriteWholeFile(WorkingRecordPath(), bytes);
     run.InstallRecord = InstallRecordDocument{};
     if (!run.UninstallEnabled || !saved) return;

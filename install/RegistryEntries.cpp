@@ -97,27 +97,29 @@ void WriteRegistryEntry(std::wstring_view text) {
     const std::wstring name = ExpandVariables(entry->valueName);
     const std::wstring data = ExpandVariables(entry->data);
     const bool record = run.UninstallEnabled && IsYesField(entry->uninstall);
-    const std::wstring letter = RegistryViewLetter(entry->view);
+    const RegistryViewChoice recordedView = RegistryWrittenView(entry->view);
 
-    // Recorded before the key is created, while it can still be told which levels are new. A key
-    // or name that the record could not hold is refused before anything is written, so that the
-    // uninstaller takes back all that was done (the data is never recorded as text).
+    // Recorded before the key is created, while it can still be told which levels are new. What
+    // the record cannot name for the uninstaller (a name ending in a blank, which its reading
+    // would trim into another key's or value's name) is not done at all.
     const bool keyCreated = record && KeyMissing(root, path, access);
-    if (record && !RecordableEntry({letter + keyText})) {
-        ReportFailure(L"Error creating registry key: ", 17, keyText);
-        return;
-    }
-    std::optional<std::wstring> recorded;
-    if (record && !keyCreated) {
-        recorded = RecordableEntry({letter + keyText, name});
-        if (!recorded) {
-            ReportFailure(L"Error writing registry value: ", 18, keyText + L": " + name);
-            return;
+    std::vector<std::wstring> createdKeys;
+    if (keyCreated) {
+        for (const std::wstring& level : MissingLevels(root, path, access)) {
+            const std::optional<std::wstring> recorded = RecordedRegistryText({recordedView, location->root, level, std::nullopt});
+            if (!recorded) {
+                ReportFailure(L"Registry key not created, the install record cannot name it: ", 17, keyText);
+                return;
+            }
+            createdKeys.push_back(*recorded);
         }
     }
-    if (keyCreated)
-        for (const std::wstring& level : MissingLevels(root, path, access))
-            AddToInstallRecord(L"RegistryKeys", letter + std::wstring(RegistryRootName(location->root)) + L"\\" + level);
+    const std::optional<std::wstring> recordedValue = RecordedRegistryText({recordedView, location->root, path, name});
+    if (record && !keyCreated && !recordedValue) {
+        ReportFailure(L"Registry value not written, the install record cannot name it: ", 18, keyText + L": " + name);
+        return;
+    }
+    for (const std::wstring& recorded : createdKeys) AddToInstallRecord(L"RegistryKeys", recorded);
 
     RegistryKey key;
     if (!key.Create(root, path, access)) {
@@ -136,11 +138,12 @@ void WriteRegistryEntry(std::wstring_view text) {
     if (outcome == WriteOutcome::UnknownType) {
         // Nothing was written, so nothing is recorded that the uninstaller would delete.
         run.Log.AddLogLine(L"Registry value not written, unknown type " + entry->type + L": " + keyText + L": " + name);
-    } else if (recorded) {
+    } else if (record && !keyCreated) {
         if (earlier)
-            AddOverwrittenToInstallRecord(L"RegistryValues", *recorded, EarlierRegistryDataText({earlier->type, earlier->data}));
+            AddOverwrittenToInstallRecord(L"RegistryValues", *recordedValue,
+                                          EarlierRegistryDataText({earlier->type, earlier->data}));
         else
-            AddToInstallRecord(L"RegistryValues", *recorded);
+            AddToInstallRecord(L"RegistryValues", *recordedValue);
     }
     ProcessMessages();
 }

@@ -102,12 +102,7 @@ std::optional<RegistryValue> RegistryKey::ReadValue(const std::wstring& name) co
 }
 
 std::optional<std::wstring> StringText(const RegistryValue& value) {
-    if (value.type != REG_SZ && value.type != REG_EXPAND_SZ) return std::nullopt;
-    // Stored strings normally end with their terminator, and the text ends at the first one.
-    std::wstring text(value.data.size() / sizeof(wchar_t), L'\0');
-    if (!text.empty()) std::memcpy(text.data(), value.data.data(), text.size() * sizeof(wchar_t));
-    if (auto end = text.find(L'\0'); end != std::wstring::npos) text.resize(end);
-    return text;
+    return RegistryStringText(value.type, value.data);
 }
 
 namespace {
@@ -157,9 +152,8 @@ std::vector<std::wstring> RegistryKey::SubKeyNames() const {
 
 bool RegistryKey::WriteString(const std::wstring& name, const std::wstring& value, DWORD type) {
     if (!key_) return false;
-    auto bytes = static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t));
-    return Check(RegSetValueExW(key_, name.c_str(), 0, type,
-                                reinterpret_cast<const BYTE*>(value.c_str()), bytes));
+    const std::vector<uint8_t> data = RegistryStringData(value);
+    return Check(RegSetValueExW(key_, name.c_str(), 0, type, data.data(), static_cast<DWORD>(data.size())));
 }
 
 bool RegistryKey::WriteDword(const std::wstring& name, DWORD value) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/lists/RegistryNames.h"
+#include "core/lists/RegistryText.h"
 
 namespace qz {
 

@@ -2,6 +2,7 @@
 
 #include "core/ini/IniLines.h"
 #include "core/lists/EntryList.h"
+#include "core/text/TextCodec.h"
 #include "core/text/TextRules.h"
 
 #include <algorithm>
@@ -22,6 +23,19 @@ std::optional<std::wstring_view> EarlierSectionOf(std::wstring_view section) {
     if (section == L"RegistryValues") return kEarlierRegistryValues;
     if (section == L"INIValues") return kEarlierIniValues;
     return std::nullopt;
+}
+
+// The number after the highest key of `section` that is a number as the record writes them
+// ("0", "17"; not "01" or "+1", which a new key can never equal); 0 when there is none.
+int64_t NextFreeNumber(const IniDocument& document, std::wstring_view section) {
+    constexpr size_t kDigits = 18;  // any such number, plus one, fits
+    int64_t next = 0;
+    for (const std::wstring& key : document.Keys(section)) {
+        if (key.empty() || key.size() > kDigits || (key.size() > 1 && key.front() == L'0')) continue;
+        if (!std::all_of(key.begin(), key.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; })) continue;
+        next = std::max(next, *ParseInt64(key) + 1);
+    }
+    return next;
 }
 
 }  // namespace
@@ -72,8 +86,13 @@ std::optional<std::wstring> RecordEntryOf(std::initializer_list<std::wstring_vie
 InstallRecordDocument InstallRecordDocument::Continue(IniDocument earlier) {
     InstallRecordDocument record;
     record.Document = std::move(earlier);
-    for (size_t i = 0; i < kNumberedRecordSections.size(); ++i)
-        record.Counters[i] = static_cast<int32_t>(record.Document.Keys(kNumberedRecordSections[i]).size());
+    for (size_t i = 0; i < kNumberedRecordSections.size(); ++i) {
+        // Earlier data whose entry is gone keeps its key: a new entry there would be paired with it.
+        const std::wstring_view section = kNumberedRecordSections[i];
+        const std::optional<std::wstring_view> earlierSection = EarlierSectionOf(section);
+        record.Counters[i] = std::max(NextFreeNumber(record.Document, section),
+                                      earlierSection ? NextFreeNumber(record.Document, *earlierSection) : 0);
+    }
     return record;
 }
 
@@ -83,10 +102,9 @@ bool InstallRecordDocument::Add(std::wstring_view section, std::wstring_view val
         Document.WriteString(section, std::to_wstring(Counters[*index]++), value);
         return true;
     }
-    const auto keys = Document.Keys(section);
-    for (const auto& key : keys)
+    for (const auto& key : Document.Keys(section))
         if (SameTextAscii(Document.ReadString(section, key), value)) return true;
-    Document.WriteString(section, std::to_wstring(keys.size()), value);
+    Document.WriteString(section, std::to_wstring(NextFreeNumber(Document, section)), value);
     return true;
 }
 
@@ -100,6 +118,100 @@ bool InstallRecordDocument::AddOverwritten(std::wstring_view section, std::wstri
     if (!Add(section, value)) return false;
     Document.WriteString(*earlierSection, key, earlier);
     return true;
+}
+
+std::string InstallRecordDocument::Bytes() const {
+    if (Document.Encoding() != TextEncoding::Ansi) return Document.ToBytes();
+    const std::wstring text = Document.Serialize();
+    std::string bytes = EncodeAnsi(text);
+    return DecodeAnsi(bytes) == text ? bytes : EncodeText(text, TextEncoding::Utf8Bom);
+}
+
+std::vector<std::wstring> RecordEntries(const IniDocument& record, std::wstring_view section) {
+    std::vector<std::wstring> entries;
+    for (const std::wstring& key : record.Keys(section)) {
+        std::wstring value = record.ReadString(section, key);
+        if (!value.empty()) entries.push_back(std::move(value));
+    }
+    return entries;
+}
+
+std::vector<KeyedRecordEntry> KeyedRecordEntriesLastFirst(const IniDocument& record, std::wstring_view section) {
+    std::vector<KeyedRecordEntry> entries;
+    const std::vector<std::wstring> keys = record.Keys(section);
+    for (auto key = keys.rbegin(); key != keys.rend(); ++key) {
+        std::wstring value = record.ReadString(section, *key);
+        if (!value.empty()) entries.push_back({*key, std::move(value)});
+    }
+    return entries;
+}
+
+bool RecordLineHolds(std::wstring_view text) {
+    return FitsOnOneLine(text) && Trim(text) == text;
+}
+
+std::optional<std::wstring> RecordedRegistryText(const RecordedRegistryName& name) {
+    // No name holds the separator, which readers of every kind split at.
+    if (name.path.find(kEntrySeparator) != std::wstring::npos ||
+        (name.valueName && name.valueName->find(kEntrySeparator) != std::wstring::npos))
+        return std::nullopt;
+    const wchar_t* letter = name.view == RegistryViewChoice::Bits64   ? L"6"
+                            : name.view == RegistryViewChoice::Bits32 ? L"3"
+                                                                      : L"D";
+    std::wstring text = letter + std::wstring(RegistryRootName(name.root)) + L"\\" + name.path;
+    if (name.valueName) text += std::wstring(kEntrySeparator) + *name.valueName;
+    if (!RecordLineHolds(text)) return std::nullopt;
+    return text;
+}
+
+std::optional<RecordedRegistryName> ParseRecordedRegistryText(std::wstring_view entry, RecordedRegistryKind kind) {
+    if (entry.empty()) return std::nullopt;
+    RecordedRegistryName parsed;
+    switch (entry.front()) {
+        case L'D': parsed.view = RegistryViewChoice::Default; break;
+        case L'3': parsed.view = RegistryViewChoice::Bits32; break;
+        case L'6': parsed.view = RegistryViewChoice::Bits64; break;
+        default: return std::nullopt;
+    }
+    std::wstring_view keyText = entry.substr(1);
+    if (kind == RecordedRegistryKind::Value) {
+        const size_t separator = keyText.find(kEntrySeparator);
+        if (separator == std::wstring_view::npos) return std::nullopt;
+        parsed.valueName = std::wstring(keyText.substr(separator + kEntrySeparator.size()));
+        keyText = keyText.substr(0, separator);
+    }
+    const std::optional<RegistryLocation> location = ParseRegistryLocation(keyText);
+    if (!location || location->subKey.empty()) return std::nullopt;
+    parsed.root = location->root;
+    parsed.path = location->subKey;
+    return parsed;
+}
+
+std::optional<std::wstring> EnvironmentChangeText(const EnvironmentChange& change) {
+    using Kind = EnvironmentChange::Kind;
+    std::wstring text = change.kind == Kind::Created ? L"D" : change.kind == Kind::Added ? L"U" : L"W";
+    if (change.name.find(kEntrySeparator) != std::wstring::npos) return std::nullopt;
+    text += change.name;
+    if (change.kind != Kind::Created) text += std::wstring(kEntrySeparator) + change.text;
+    if (!RecordLineHolds(text)) return std::nullopt;
+    return text;
+}
+
+std::optional<EnvironmentChange> ParseEnvironmentChange(std::wstring_view entry) {
+    using Kind = EnvironmentChange::Kind;
+    if (entry.empty()) return std::nullopt;
+    EnvironmentChange change;
+    switch (entry.front()) {
+        case L'D': change.kind = Kind::Created; break;
+        case L'U': change.kind = Kind::Added; break;
+        case L'W': change.kind = Kind::Overwritten; break;
+        default: return std::nullopt;
+    }
+    const std::wstring_view body = entry.substr(1);
+    const size_t separator = change.kind == Kind::Created ? std::wstring_view::npos : body.find(kEntrySeparator);
+    change.name = std::wstring(body.substr(0, separator));
+    if (separator != std::wstring_view::npos) change.text = std::wstring(body.substr(separator + kEntrySeparator.size()));
+    return change;
 }
 
 }  // namespace qz

@@ -129,13 +129,6 @@ bool RuntimeCyclePasses(bool repeated) {
     return true;
 }
 
-// The major number and the first digit of the minor one. A text without "." stays whole, so
-// that "11" reads as 11 and not as 1.
-std::wstring_view FirstTwoLevels(std::wstring_view version) {
-    const size_t dot = version.find(L'.');
-    return dot == std::wstring_view::npos ? version : version.substr(0, dot + 2);
-}
-
 }  // namespace
 
 std::wstring AllowedWindowsList() {
@@ -144,16 +137,6 @@ std::wstring AllowedWindowsList() {
         if (Config().ReadBool(L"Setup", version.key, false)) list += version.shortName;
     if (list.size() > 1 && list[list.size() - 2] == L',') list.resize(list.size() - 2);
     return list;
-}
-
-bool IsVersionAtLeast(std::wstring_view installed, std::wstring_view required) {
-    constexpr std::array<std::pair<std::wstring_view, std::wstring_view>, 4> kReaderNames{{
-        {L"X (10.0)", L"10.0"}, {L"XI (11.0)", L"11.0"}, {L"XII (12.0)", L"12.0"}, {L"XIII (13.0)", L"13.0"}}};
-    for (const auto& [name, number] : kReaderNames)
-        if (required == name) required = number;
-    const auto have = ParseDecimal(FirstTwoLevels(installed));
-    const auto want = ParseDecimal(FirstTwoLevels(required));
-    return have && want && *have >= *want;
 }
 
 void CheckRequirements() {

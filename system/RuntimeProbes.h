@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/versions/RuntimeVersion.h"
+
 namespace qz {
 
 // Level tables: a level code is an index into its table, -1 means not installed. The
@@ -32,10 +34,6 @@ inline constexpr int kNotInstalled = -1;
 inline std::wstring_view LevelName(std::span<const std::wstring_view> names, int level) {
     return level >= 0 && static_cast<size_t>(level) < names.size() ? names[level] : std::wstring_view();
 }
-
-// A decimal number with "." as the separator whatever the user's locale: an optional sign,
-// digits with at most one ".", an optional exponent; nothing else, no blanks.
-std::optional<double> ParseDecimal(std::wstring_view text);
 
 // Level into DotNetNames, or kNotInstalled.
 int GetDotNetLevel();

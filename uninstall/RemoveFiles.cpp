@@ -9,6 +9,7 @@
 
 #include "core/ini/IniTextEdit.h"
 #include "core/lists/EntryList.h"
+#include "core/text/PathRules.h"
 #include "core/text/TextCodec.h"
 #include "core/text/TextRules.h"
 #include "platform/FileIO.h"
@@ -38,11 +39,6 @@ bool UndoIniValue(const std::wstring& path, const std::wstring& section, const s
     if (!edited) edited = RemoveIniValueInText(file.text, section, key);
     if (*edited == file.text) return true;
     return ReplaceFileContents(path, EncodeText(*edited, file.encoding));
-}
-
-bool IsInside(std::wstring_view path, std::wstring_view folder) {
-    return path.size() > folder.size() + 1 && path[folder.size()] == L'\\' &&
-           SameText(path.substr(0, folder.size()), folder);
 }
 
 bool IsOneOf(const std::wstring& path, const std::vector<std::wstring>& paths) {

@@ -46,7 +46,8 @@ void RemoveKeys(const IniDocument& record, KeyKind kind) {
     const bool setup64Bit = Run().Setup64Bit;
     const std::vector<std::wstring> entries = RecordEntries(record, L"RegistryKeys");
     for (auto text = entries.rbegin(); text != entries.rend(); ++text) {
-        const std::optional<RecordedRegistryEntry> entry = ParseRecordedRegistryEntry(*text, setup64Bit);
+        const std::optional<RecordedRegistryEntry> entry =
+            ParseRecordedRegistryEntry(*text, RecordedRegistryKind::Key, setup64Bit);
         if (!entry) continue;
         if (IsAddRemoveEntry(*entry) != (kind == KeyKind::AddRemoveEntry)) continue;
         if (!DeleteKey(*entry)) ReportFailure(L"Error removing registry key: ", text->substr(1));
@@ -58,7 +59,8 @@ void RemoveKeys(const IniDocument& record, KeyKind kind) {
 void RemoveRegistryValues(const IniDocument& record) {
     const bool setup64Bit = Run().Setup64Bit;
     for (const KeyedRecordEntry& recorded : KeyedRecordEntriesLastFirst(record, L"RegistryValues")) {
-        const std::optional<RecordedRegistryEntry> entry = ParseRecordedRegistryEntry(recorded.value, setup64Bit);
+        const std::optional<RecordedRegistryEntry> entry =
+            ParseRecordedRegistryEntry(recorded.value, RecordedRegistryKind::Value, setup64Bit);
         if (!entry) continue;
         const std::wstring& text = recorded.value;
         const std::optional<std::wstring> earlierText = record.Find(kEarlierRegistryValues, recorded.key);

@@ -4,7 +4,6 @@
 
 #include <vector>
 
-#include "core/lists/EntryList.h"
 #include "platform/RegistryKey.h"
 #include "run/RunState.h"
 #include "uninstall/RecordEntries.h"
@@ -24,28 +23,25 @@ bool OpenEnvironmentKey(RegistryKey& key) {
 
 // False when the variable could not be changed; a variable changed since in a way that leaves
 // nothing of ours to take out is left as it is.
-bool Undo(RegistryKey& key, const std::wstring& change) {
-    if (change.size() < 2) return true;
-    const std::wstring body = change.substr(1);
-    const size_t separator = body.find(kEntrySeparator);
-    const std::wstring name = body.substr(0, separator);
-    const std::wstring text = separator == std::wstring::npos ? std::wstring() : body.substr(separator + kEntrySeparator.size());
-    const std::optional<RegistryValue> stored = key.ReadValue(name);
-    switch (change.front()) {
-        case L'D':
-            return !stored || key.DeleteValue(name);
-        case L'W':
-            return key.WriteString(name, text, stored && stored->type == REG_EXPAND_SZ ? REG_EXPAND_SZ : REG_SZ);
-        case L'U': {
+bool Undo(RegistryKey& key, const std::wstring& entry) {
+    const std::optional<EnvironmentChange> change = ParseEnvironmentChange(entry);
+    if (!change || change->name.empty()) return true;
+    const std::optional<RegistryValue> stored = key.ReadValue(change->name);
+    switch (change->kind) {
+        case EnvironmentChange::Kind::Created:
+            return !stored || key.DeleteValue(change->name);
+        case EnvironmentChange::Kind::Overwritten:
+            return key.WriteString(change->name, change->text,
+                                   stored && stored->type == REG_EXPAND_SZ ? REG_EXPAND_SZ : REG_SZ);
+        case EnvironmentChange::Kind::Added: {
             if (!stored) return true;
             const std::optional<std::wstring> current = StringText(*stored);
             if (!current) return true;
-            const std::optional<std::wstring> restored = WithoutAddedText(*current, text);
-            return !restored || key.WriteString(name, *restored, stored->type);
+            const std::optional<std::wstring> restored = WithoutAddedText(*current, change->text);
+            return !restored || key.WriteString(change->name, *restored, stored->type);
         }
-        default:
-            return true;
     }
+    return true;
 }
 
 }  // namespace

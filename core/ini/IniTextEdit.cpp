@@ -33,6 +33,7 @@ std::vector<Line> CutLines(std::wstring_view text) {
 
 // The number of the line of `key` in the first occurrence of `section`.
 std::optional<int> FirstKeyLine(std::wstring_view text, std::wstring_view section, std::wstring_view key) {
+    section = Trim(section), key = Trim(key);
     std::optional<int> keyLine;
     bool inSection = false, sectionSeen = false;
     ForEachIniLine(text, [&](const IniLine& line) {
@@ -50,6 +51,7 @@ std::optional<int> FirstKeyLine(std::wstring_view text, std::wstring_view sectio
 // new line), placed as SetIniValueInText describes.
 std::wstring SetKeyLine(std::wstring_view text, std::wstring_view section, std::wstring_view key,
                         const std::function<std::wstring(std::wstring_view)>& lineOf) {
+    section = Trim(section), key = Trim(key);
     // Where the section starts, its last key and the key itself, by line number (1-based).
     std::optional<int> sectionLine, lastKeyLine, keyLine;
     std::wstring keyName;
@@ -82,7 +84,13 @@ std::wstring SetKeyLine(std::wstring_view text, std::wstring_view section, std::
     for (size_t i = 0; i < lines.size(); ++i) {
         const int number = static_cast<int>(i) + 1;
         if (keyLine && number == *keyLine) {
+            // The line keeps its indentation and what trails it, so that putting the earlier
+            // line back gives the file back as it was.
+            const std::wstring_view raw = lines[i].text, name = Trim(raw);
+            const size_t indent = static_cast<size_t>(name.data() - raw.data());
+            out += raw.substr(0, indent);
             out += lineOf(keyName);
+            out += raw.substr(indent + name.size());
         } else {
             out += lines[i].text;
         }
@@ -109,8 +117,10 @@ std::wstring SetKeyLine(std::wstring_view text, std::wstring_view section, std::
 std::optional<std::wstring> SetIniValueInText(std::wstring_view text, std::wstring_view section, std::wstring_view key,
                                               std::wstring_view value) {
     if (!FitsIniLines(section, key, value)) return std::nullopt;
+    // Blanks around the value are no part of it to any reader: left out, so that they cannot pile
+    // up with those the line keeps after it.
     return SetKeyLine(text, section, key,
-                      [&](std::wstring_view name) { return std::wstring(name) + L"=" + std::wstring(value); });
+                      [&](std::wstring_view name) { return std::wstring(name) + L"=" + std::wstring(Trim(value)); });
 }
 
 std::optional<std::wstring> IniKeyLineInText(std::wstring_view text, std::wstring_view section, std::wstring_view key) {
@@ -126,7 +136,7 @@ std::optional<std::wstring> RestoreIniKeyLineInText(std::wstring_view text, std:
     bool sameKey = false;
     ForEachIniLine(line, [&](const IniLine& parsed) {
         ++keys;
-        sameKey = parsed.kind == IniLine::Kind::Key && SameText(parsed.name, key);
+        sameKey = parsed.kind == IniLine::Kind::Key && SameText(parsed.name, Trim(key));
     });
     if (keys != 1 || !sameKey) return std::nullopt;
     return SetKeyLine(text, section, key, [&](std::wstring_view) { return std::wstring(line); });
@@ -138,11 +148,16 @@ std::wstring RemoveIniValueInText(std::wstring_view text, std::wstring_view sect
     std::wstring out;
     out.reserve(text.size());
     const std::vector<Line> lines = CutLines(text);
+    const auto removed = static_cast<size_t>(*keyLine) - 1;
     for (size_t i = 0; i < lines.size(); ++i) {
-        if (static_cast<int>(i) + 1 == *keyLine) continue;
+        if (i == removed) continue;
         out += lines[i].text;
         out += lines[i].end;
     }
+    // A last line without its line end takes the one before it along: the line end that
+    // SetIniValueInText added with it.
+    if (removed + 1 == lines.size() && lines[removed].end.empty() && removed > 0)
+        out.resize(out.size() - lines[removed - 1].end.size());
     return out;
 }
 

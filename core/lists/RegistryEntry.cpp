@@ -31,8 +31,9 @@ bool IsYesField(std::wstring_view field) {
     return UpperCase(field) == L"YES";
 }
 
-std::wstring RegistryViewLetter(std::wstring_view view) {
-    return UpperCase(view.substr(0, 1));
+RegistryViewChoice RegistryWrittenView(std::wstring_view view) {
+    const RegistryViewChoice choice = ParseRegistryViewChoice(view);
+    return choice == RegistryViewChoice::OwnViewFullAccess ? RegistryViewChoice::Bits32 : choice;
 }
 
 std::optional<uint32_t> ParseDwordData(std::wstring_view text) {

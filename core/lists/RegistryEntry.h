@@ -36,9 +36,9 @@ RegistryValueKind ParseRegistryValueKind(std::wstring_view type);
 // "YES" in any letter case.
 bool IsYesField(std::wstring_view field);
 
-// The letter of the view in the install record: the first character of the view field in upper
-// case ("D", "3", "6").
-std::wstring RegistryViewLetter(std::wstring_view view);
+// The view an entry is written in, and recorded in: DEFAULT, 32-BIT or 64-BIT (any case); any
+// other text is the 32-bit view, where the value goes (so that the uninstaller looks there too).
+RegistryViewChoice RegistryWrittenView(std::wstring_view view);
 
 // A REG_DWORD's data: a signed 32-bit decimal number, or "$" and one to eight hexadecimal
 // digits (the "0x" form of every INI number is read too); -1 gives 0xFFFFFFFF.

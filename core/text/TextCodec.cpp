@@ -17,7 +17,12 @@ void AppendCodePoint(std::wstring& out, char32_t cp) {
     out.push_back(static_cast<wchar_t>(cp));
 }
 
+// A surrogate without its partner, or a value beyond Unicode, is no character: U+FFFD.
+bool IsCharacter(char32_t cp) { return cp < 0xD800 || (cp >= 0xE000 && cp <= 0x10FFFF); }
+
 void AppendUtf8(std::string& out, char32_t cp) {
+    // UTF-8 cannot hold a lone surrogate; written as its three bytes it would not read back.
+    if (!IsCharacter(cp)) cp = 0xFFFD;
     if (cp < 0x80) {
         out.push_back(static_cast<char>(cp));
     } else if (cp < 0x800) {
@@ -95,6 +100,9 @@ std::string EncodeUtf16(std::wstring_view text, bool bigEndian) {
         else { out.push_back(lo); out.push_back(hi); }
     };
     ForEachCodePoint(text, [&](char32_t cp) {
+        // Where wide strings are UTF-16 (Windows), a lone surrogate is kept as the unit it is;
+        // elsewhere it is no character, and neither is a value beyond Unicode.
+        if (sizeof(wchar_t) > 2 && !IsCharacter(cp)) cp = 0xFFFD;
         if (cp >= 0x10000) {
             cp -= 0x10000;
             put(static_cast<char16_t>(0xD800 + (cp >> 10)));
@@ -151,6 +159,10 @@ std::string EncodeUtf8(std::wstring_view text) {
     ForEachCodePoint(text, [&](char32_t cp) { AppendUtf8(out, cp); });
     return out;
 }
+
+std::wstring DecodeUtf16LE(std::string_view bytes) { return DecodeUtf16(bytes, false); }
+
+std::string EncodeUtf16LE(std::wstring_view text) { return EncodeUtf16(text, false); }
 
 DecodedText DecodeText(std::string_view bytes, TextEncoding fallback) {
     if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF")

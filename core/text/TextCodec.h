@@ -7,11 +7,18 @@ namespace qz {
 
 enum class TextEncoding { Ansi, Utf8, Utf8Bom, Utf16LE, Utf16BE };
 
-// Invalid UTF-8 sequences become U+FFFD; never throws.
+// Invalid UTF-8 sequences become U+FFFD; never throws. The encoder writes a lone surrogate as
+// U+FFFD too, so that it writes valid UTF-8 only.
 std::wstring DecodeUtf8(std::string_view bytes);
 std::string EncodeUtf8(std::wstring_view text);
 
-// The system's ANSI code page (Windows-1252 where there is no Windows).
+// UTF-16 little-endian without byte-order mark, as the registry stores its strings. An odd last
+// byte is no character.
+std::wstring DecodeUtf16LE(std::string_view bytes);
+std::string EncodeUtf16LE(std::wstring_view text);
+
+// The system's ANSI code page (Windows-1252 where there is no Windows). A character the code
+// page lacks is written as "?", never as a look-alike.
 std::wstring DecodeAnsi(std::string_view bytes);
 std::string EncodeAnsi(std::wstring_view text);
 

@@ -19,6 +19,11 @@ constexpr std::array kTargets = {
     Target{"version", FuzzVersion},
     Target{"project_config", FuzzProjectConfig},
     Target{"command_line", FuzzCommandLine},
+    Target{"ini_text_edit", FuzzIniTextEdit},
+    Target{"install_record", FuzzInstallRecord},
+    Target{"calendar", FuzzCalendar},
+    Target{"text_codec", FuzzTextCodec},
+    Target{"path_rules", FuzzPathRules},
 };
 
 std::string& Writable() {

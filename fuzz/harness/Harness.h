@@ -41,6 +41,11 @@ void FuzzVariableText(std::string_view input);
 void FuzzVersion(std::string_view input);
 void FuzzProjectConfig(std::string_view input);
 void FuzzCommandLine(std::string_view input);
+void FuzzIniTextEdit(std::string_view input);
+void FuzzInstallRecord(std::string_view input);
+void FuzzCalendar(std::string_view input);
+void FuzzTextCodec(std::string_view input);
+void FuzzPathRules(std::string_view input);
 
 // Bytes as the engine's text decoders see them, for targets that take text.
 std::wstring InputText(std::string_view input);

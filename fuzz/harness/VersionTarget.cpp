@@ -1,7 +1,10 @@
-// Version texts: parsing, and comparison as an order.
+// Version texts: parsing, and comparison as an order; the requirement checks' comparison of
+// runtime versions, an order too, and the version order where it looks at the same numbers.
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "core/versions/RuntimeVersion.h"
 #include "core/versions/Version.h"
 #include "harness/Harness.h"
 
@@ -11,6 +14,27 @@ namespace {
 std::wstring Dotted(const qz::Version& v) {
     return std::to_wstring(v.Major) + L"." + std::to_wstring(v.Minor) + L"." + std::to_wstring(v.Release) +
            L"." + std::to_wstring(v.Build);
+}
+
+// The major number and the minor one's first digit, which a runtime comparison looks at.
+std::tuple<int32_t, int> RuntimeLevels(const qz::Version& v) {
+    return {v.Major, std::to_wstring(v.Minor).front() - L'0'};
+}
+
+void CheckRuntimeVersions(const std::vector<std::wstring>& texts, const std::vector<qz::Version>& v) {
+    for (size_t i = 0; i < 3; ++i) {
+        const bool readable = qz::IsVersionAtLeast(texts[i], texts[i]);
+        QZ_FUZZ_CHECK(qz::IsVersionAtLeast(texts[i], L"XI (11.0)") == qz::IsVersionAtLeast(texts[i], L"11.0"));
+        for (size_t j = 0; j < 3; ++j) {
+            const bool atLeast = qz::IsVersionAtLeast(texts[i], texts[j]);
+            if (readable && qz::IsVersionAtLeast(texts[j], texts[j]))
+                QZ_FUZZ_CHECK(atLeast || qz::IsVersionAtLeast(texts[j], texts[i]));  // total
+            for (size_t k = 0; k < 3; ++k)
+                if (atLeast && qz::IsVersionAtLeast(texts[j], texts[k]))
+                    QZ_FUZZ_CHECK(qz::IsVersionAtLeast(texts[i], texts[k]));  // transitive
+            QZ_FUZZ_CHECK(qz::IsVersionAtLeast(Dotted(v[i]), Dotted(v[j])) == (RuntimeLevels(v[i]) >= RuntimeLevels(v[j])));
+        }
+    }
 }
 
 }  // namespace
@@ -47,6 +71,7 @@ void FuzzVersion(std::string_view input) {
                 if (greater(v[i], v[j]) && greater(v[j], v[k])) QZ_FUZZ_CHECK(greater(v[i], v[k]));  // transitive
         }
     }
+    CheckRuntimeVersions(texts, v);
 }
 
 }  // namespace qzfuzz

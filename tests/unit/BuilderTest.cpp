@@ -309,6 +309,15 @@ TEST_F(Builder, CommandLine) {
                             "' -o '" + out + "' '" + proj + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     EXPECT_EQ(GeneratedConfig("setup.exe").ReadString(L"Setup", L"BuildDate"), L"20231114");
+    // Up to the last second of the year 9999: later ones have no date of eight digits.
+    for (const auto& [epoch, exitCode] : {std::pair{"253402300799", 0}, std::pair{"253402300800", 2}}) {
+        const std::string dated = "SOURCE_DATE_EPOCH=" + std::string(epoch) + " '" + qzbuild + "' --quiet --engine '" +
+                                  engine + "' -o '" + out + "' '" + proj + "' 2>/dev/null";
+        const int status = std::system(dated.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), exitCode) << epoch;
+    }
+    EXPECT_EQ(GeneratedConfig("setup.exe").ReadString(L"Setup", L"BuildDate"), L"99991231");
 }
 
 TEST_F(Builder, ArchivesPackedTogetherEqualArchivesPackedOneByOne) {

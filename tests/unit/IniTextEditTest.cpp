@@ -47,8 +47,8 @@ TEST(IniTextEdit, RemovesOneKeyAndKeepsEverythingElse) {
     } cases[] = {
         {L"; top\r\n[Setup]\r\nA=1\r\nadded = 2\r\n\r\n[Other]\r\nadded=3\r\n", L"SETUP", L"Added",
          L"; top\r\n[Setup]\r\nA=1\r\n\r\n[Other]\r\nadded=3\r\n"},
-        // The last line without its line end.
-        {L"[S]\nk=v", L"S", L"k", L"[S]\n"},
+        // The last line without its line end, with the line end before it.
+        {L"[S]\nk=v", L"S", L"k", L"[S]"},
         // Only the first occurrence of a repeated section, as the engine reads it.
         {L"[S]\nk=1\n[S]\nk=2\n", L"S", L"k", L"[S]\n[S]\nk=2\n"},
         {L"[S]\na=1\n[T]\n[S]\nk=2\n", L"S", L"k", L"[S]\na=1\n[T]\n[S]\nk=2\n"},
@@ -80,6 +80,29 @@ TEST(IniTextEdit, RefusesWhatWouldNotStayInItsLine) {
     }
 }
 
+// Set and then taken back as the uninstaller does, the file is as it was to the character: the
+// key's indented line, a new key on a last line without its line end.
+TEST(IniTextEdit, SetAndTakenBackGivesTheFileBack) {
+    struct Case {
+        const wchar_t *text, *section, *key;
+    } cases[] = {
+        {L"; top\r\n[Setup]\r\n  AutoCheck = 0  \r\n\r\n[Other]\r\n", L"Setup", L"AutoCheck"},
+        {L"[S]\n\tk=1", L"S", L"k"},
+        {L"[S]\na=1", L"S", L"k"},
+        {L"[S]", L"S", L"k"},
+        {L"[S]\r\na=1\r\n[T]", L"T", L"k"},
+        {L"[S]\r\na=1\r\n", L"S", L"k"},
+    };
+    for (const auto& c : cases) {
+        const std::optional<std::wstring> earlier = qz::IniKeyLineInText(c.text, c.section, c.key);
+        const std::optional<std::wstring> edited = qz::SetIniValueInText(c.text, c.section, c.key, L"new");
+        ASSERT_TRUE(edited) << qz::EncodeUtf8(c.text);
+        const std::optional<std::wstring> back = earlier ? qz::RestoreIniKeyLineInText(*edited, c.section, c.key, *earlier)
+                                                         : qz::RemoveIniValueInText(*edited, c.section, c.key);
+        EXPECT_EQ(back, c.text) << qz::EncodeUtf8(c.text);
+    }
+}
+
 // The line a key had before an edit, put back: the file as it was, in its spelling.
 TEST(IniTextEdit, PutsBackTheLineAKeyHadBefore) {
     struct Case {
@@ -99,6 +122,17 @@ TEST(IniTextEdit, PutsBackTheLineAKeyHadBefore) {
                       .ReadString(c.section, c.key),
                   qz::IniDocument::Parse(c.text).ReadString(c.section, c.key));
     }
+    // The key's line keeps its place in the line: its indentation and what trails it.
+    EXPECT_EQ(qz::SetIniValueInText(L"[S]\r\n\t k = old \r\n", L"S", L"k", L"new"), L"[S]\r\n\t k=new \r\n");
+    // Set again with blanks around the value: the line stays as it is.
+    EXPECT_EQ(qz::SetIniValueInText(L"[S]\r\n\t k=new \r\n", L"S", L"k", L" new\x1f"), L"[S]\r\n\t k=new \r\n");
+    // Names with blanks around them, as an entry may write them between its separators, are the
+    // names the file's lines read as.
+    EXPECT_EQ(qz::SetIniValueInText(L"[Sec]\nkey=old\n", L" Sec ", L"\tkey ", L"new"), L"[Sec]\nkey=new\n");
+    EXPECT_EQ(qz::SetIniValueInText(L"", L" Sec ", L" key", L"v"), L"[Sec]\r\nkey=v\r\n");
+    EXPECT_EQ(qz::IniKeyLineInText(L"[Sec]\nkey=old\n", L"Sec ", L" key"), L"key=old");
+    EXPECT_EQ(qz::RemoveIniValueInText(L"[Sec]\nkey=old\n", L" Sec", L"key "), L"[Sec]\n");
+    EXPECT_EQ(qz::RestoreIniKeyLineInText(L"[Sec]\nkey=new\n", L" Sec", L"key ", L"key=old"), L"[Sec]\nkey=old\n");
     EXPECT_EQ(qz::IniKeyLineInText(L"[S]\nk=1\n", L"S", L"other"), std::nullopt);
     EXPECT_EQ(qz::IniKeyLineInText(L"k=1\n[S]\n", L"S", L"k"), std::nullopt);
     // A line that is not the key's own cannot add anything else to the file.

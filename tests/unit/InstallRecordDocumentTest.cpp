@@ -130,6 +130,56 @@ TEST(InstallRecordDocument, ContinuedRecordKeepsItsEncodingAndNumbersOn) {
     EXPECT_EQ(utf16.Document.Encoding(), TextEncoding::Utf16LE);
 }
 
+// A continued record numbers its new entries after the highest key in use, so that none takes
+// the key of an earlier entry (numbering with a gap), and none is paired with earlier data whose
+// entry is gone (the earlier data's keys count as in use).
+TEST(InstallRecordDocument, ContinuedRecordNeverTakesAKeyInUse) {
+    struct Case {
+        const wchar_t* earlier;
+        const wchar_t *section, *value, *earlierData;  // earlierData: nullptr for a plain entry
+        const wchar_t* expectedKey;
+    } cases[] = {
+        {L"[Files]\n0=C:\\a\n2=C:\\c\n", L"Files", L"C:\\new", nullptr, L"3"},
+        {L"[Fonts]\n0=a.ttf\n2=c.ttf\n", L"Fonts", L"new.ttf", nullptr, L"3"},
+        {L"[RegistryValues]\n0=DHKEY_CURRENT_USER\\S*?a\n[RegistryValuesEarlier]\n1=1*?4100\n", L"RegistryValues",
+         L"DHKEY_CURRENT_USER\\S*?b", nullptr, L"2"},
+        {L"[INIValuesEarlier]\n4=k=old\n", L"INIValues", L"C:\\x.ini*?S*?k", L"k=mine", L"5"},
+        {L"[Folders]\n2147483647=C:\\x\n", L"Folders", L"C:\\y", nullptr, L"2147483648"},
+        // Keys that are no numbers the record writes are no numbers in use.
+        {L"[Files]\n01=C:\\a\nx=C:\\b\n", L"Files", L"C:\\new", nullptr, L"0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(qz::EncodeUtf8(c.earlier));
+        const IniDocument earlier = IniDocument::Parse(c.earlier, TextEncoding::Utf8Bom);
+        auto record = InstallRecordDocument::Continue(earlier);
+        if (c.earlierData)
+            record.AddOverwritten(c.section, c.value, c.earlierData);
+        else
+            record.Add(c.section, c.value);
+        for (const std::wstring& section : earlier.Sections())
+            for (const std::wstring& key : earlier.Keys(section))
+                EXPECT_EQ(record.Document.Find(section, key), earlier.Find(section, key)) << qz::EncodeUtf8(key);
+        EXPECT_EQ(record.Document.Find(c.section, c.expectedKey), c.value);
+        const std::wstring earlierSection = c.section + std::wstring(L"Earlier");
+        EXPECT_EQ(record.Document.Find(earlierSection, c.expectedKey),
+                  c.earlierData ? std::optional<std::wstring>(c.earlierData) : std::nullopt);
+    }
+}
+
+// A continued record in the ANSI code page stays so while the code page holds its text; a text it
+// cannot hold makes it UTF-8 with a byte-order mark, which the uninstaller reads alike.
+TEST(InstallRecordDocument, ContinuedAnsiRecordKeepsWhatTheCodePageCannotHold) {
+    const std::string earlier = "[Files]\r\n0=C:\\Caf\xE9\\a.txt\r\n\r\n";
+    auto record = InstallRecordDocument::Continue(IniDocument::FromBytes(earlier, TextEncoding::Ansi));
+    record.Add(L"Files", L"C:\\Caf\u00E9\\b.txt");
+    EXPECT_EQ(record.Bytes(), earlier.substr(0, earlier.size() - 2) + "1=C:\\Caf\xE9\\b.txt\r\n\r\n");
+
+    record.Add(L"Files", L"C:\\\u65E5\u672C\\c.txt");
+    const std::string bytes = record.Bytes();
+    EXPECT_TRUE(bytes.starts_with("\xEF\xBB\xBF[Files]\r\n0=C:\\Caf\xC3\xA9\\a.txt\r\n"));
+    EXPECT_EQ(IniDocument::FromBytes(bytes, TextEncoding::Ansi).ReadString(L"Files", L"2"), L"C:\\\u65E5\u672C\\c.txt");
+}
+
 // The earlier data of an overwritten value lies under its entry's key, also in a continued
 // record whose entries are numbered on; the value's own entry keeps its form.
 TEST(InstallRecordDocument, OverwrittenValuesKeepTheirEarlierDataUnderTheirKey) {
@@ -160,4 +210,39 @@ TEST(InstallRecordDocument, EarlierRegistryDataSurvivesItsText) {
     EXPECT_EQ(qz::EarlierRegistryDataText({4, {0x07, 0xAB}}), L"4*?07AB");
     for (const wchar_t* broken : {L"", L"4", L"*?00", L"x*?00", L"4*?0", L"4*?0G", L"4294967296*?00"})
         EXPECT_FALSE(qz::ParseEarlierRegistryData(broken)) << qz::EncodeUtf8(broken);
+}
+
+// Registry and environment entries read back as what they were written for; what the record's
+// line cannot hold is refused rather than written to come back as another name.
+TEST(InstallRecordDocument, EntryTextsReadBackOrAreRefused) {
+    using qz::RecordedRegistryKind;
+    using qz::RecordedRegistryName;
+    using qz::RegistryRoot;
+    using qz::RegistryViewChoice;
+    const RecordedRegistryName key{RegistryViewChoice::Bits64, RegistryRoot::LocalMachine, L"Software\\a*b?", std::nullopt};
+    EXPECT_EQ(qz::RecordedRegistryText(key), L"6HKEY_LOCAL_MACHINE\\Software\\a*b?");
+    EXPECT_EQ(qz::ParseRecordedRegistryText(*qz::RecordedRegistryText(key), RecordedRegistryKind::Key), key);
+    const RecordedRegistryName value{RegistryViewChoice::Default, RegistryRoot::ClassesRoot, L"S", L"n?*v"};
+    EXPECT_EQ(qz::ParseRecordedRegistryText(*qz::RecordedRegistryText(value), RecordedRegistryKind::Value), value);
+    for (const RecordedRegistryName& refused : {
+             RecordedRegistryName{RegistryViewChoice::Bits32, RegistryRoot::CurrentUser, L"S\\Vendor ", std::nullopt},
+             RecordedRegistryName{RegistryViewChoice::Bits32, RegistryRoot::CurrentUser, L"S", L"Name\t"},
+             RecordedRegistryName{RegistryViewChoice::Bits32, RegistryRoot::CurrentUser, L"S\\a*?b", L"v"},
+             RecordedRegistryName{RegistryViewChoice::Bits32, RegistryRoot::CurrentUser, L"S\\a*?b", std::nullopt},
+             RecordedRegistryName{RegistryViewChoice::Bits32, RegistryRoot::CurrentUser, L"S", L"n*?v"},
+             RecordedRegistryName{RegistryViewChoice::Bits32, RegistryRoot::CurrentUser, L"S\\a\nb", std::nullopt}})
+        EXPECT_EQ(qz::RecordedRegistryText(refused), std::nullopt) << qz::EncodeUtf8(refused.path);
+    EXPECT_EQ(qz::ParseRecordedRegistryText(L"3HKEY_USERS\\S", RecordedRegistryKind::Value), std::nullopt);
+    EXPECT_EQ(qz::ParseRecordedRegistryText(L"WHKEY_USERS\\S", RecordedRegistryKind::Key), std::nullopt);
+
+    using Kind = qz::EnvironmentChange::Kind;
+    for (const qz::EnvironmentChange& change : {qz::EnvironmentChange{Kind::Created, L"A?*B", L""},
+                                                qz::EnvironmentChange{Kind::Added, L"PATH", L" C:\\bin*?x"},
+                                                qz::EnvironmentChange{Kind::Overwritten, L"HOME", L""}})
+        EXPECT_EQ(qz::ParseEnvironmentChange(*qz::EnvironmentChangeText(change)), change) << qz::EncodeUtf8(change.name);
+    for (const qz::EnvironmentChange& refused : {qz::EnvironmentChange{Kind::Created, L"A ", L""},
+                                                 qz::EnvironmentChange{Kind::Added, L"PATH", L"C:\\bin "},
+                                                 qz::EnvironmentChange{Kind::Created, L"A*?B", L""},
+                                                 qz::EnvironmentChange{Kind::Overwritten, L"A*?B", L"x"}})
+        EXPECT_EQ(qz::EnvironmentChangeText(refused), std::nullopt) << qz::EncodeUtf8(refused.name);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/lists/ExtensionEntry.h"
+#include "core/text/TextCodec.h"
 
 namespace qz {
 namespace {
@@ -60,9 +61,12 @@ TEST(RegistryEntryTest, TypesFlagsAndViewLetters) {
     EXPECT_EQ(ParseRegistryValueKind(L"REG_MULTI_SZ"), RegistryValueKind::Unknown);
     EXPECT_TRUE(IsYesField(L"yEs"));
     EXPECT_FALSE(IsYesField(L"Y"));
-    EXPECT_EQ(RegistryViewLetter(L"default"), L"D");
-    EXPECT_EQ(RegistryViewLetter(L"32-bit"), L"3");
-    EXPECT_EQ(RegistryViewLetter(L"64-BIT"), L"6");
+    EXPECT_EQ(RegistryWrittenView(L"default"), RegistryViewChoice::Default);
+    EXPECT_EQ(RegistryWrittenView(L"32-bit"), RegistryViewChoice::Bits32);
+    EXPECT_EQ(RegistryWrittenView(L"64-BIT"), RegistryViewChoice::Bits64);
+    // Any other view writes, and records, in the 32-bit view.
+    for (const wchar_t* view : {L"64 bit", L"6", L"Wow", L"Defaults"})
+        EXPECT_EQ(RegistryWrittenView(view), RegistryViewChoice::Bits32) << EncodeUtf8(view);
 }
 
 TEST(RegistryEntryTest, DwordData) {

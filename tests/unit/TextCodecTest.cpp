@@ -41,6 +41,19 @@ TEST(TextCodec, Utf16LoneSurrogates) {
     EXPECT_EQ(qz::DecodeText(qz::EncodeText(once, qz::TextEncoding::Utf16LE), qz::TextEncoding::Utf8).text, once);
 }
 
+// A text with a lone surrogate (a Windows name can hold one) is written as valid UTF-8, the
+// surrogate as U+FFFD: one character for one, and what the encoder writes its decoder reads.
+TEST(TextCodec, Utf8WritesALoneSurrogateAsOneReplacement) {
+    std::wstring text = L"a";
+    text += static_cast<wchar_t>(0xD800);
+    text += L"b";
+    text += static_cast<wchar_t>(0xDC00);
+    const std::string bytes = qz::EncodeUtf8(text);
+    EXPECT_EQ(bytes, "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+    EXPECT_EQ(qz::DecodeUtf8(bytes), L"a\uFFFDb\uFFFD");
+    EXPECT_EQ(qz::EncodeUtf8(qz::DecodeUtf8(bytes)), bytes);
+}
+
 TEST(TextCodec, SameTextIgnoresCase) {
     EXPECT_TRUE(qz::SameText(L"Setup", L"SETUP"));
     EXPECT_FALSE(qz::SameText(L"Setup", L"Setup2"));

@@ -42,6 +42,13 @@ TEST_F(IniEntriesTest, ANewFileIsCreatedInAnsiAndRecordedWhole) {
     EXPECT_TRUE(RecordValues(L"INIValues").empty());
 }
 
+// In an ANSI file a character the code page lacks is a "?", never a look-alike that the code
+// page has (a full-width backslash would become a path's separator).
+TEST_F(IniEntriesTest, ACharacterTheCodePageLacksIsAQuestionMark) {
+    WriteIniEntry(L"<InstallDir>\\app.ini*?Setup*?Data*?C:\\a\uFF3Cb \u0100\u00E9*?Yes*?Yes");
+    EXPECT_EQ(ReadWholeFile(File(L"app.ini")), "[Setup]\r\nData=C:\\a?b ?\xE9\r\n");
+}
+
 // An author's or user's file keeps its byte-order mark, comments, blank lines and the lines the
 // edit does not touch; the change is recorded as a value.
 TEST_F(IniEntriesTest, AnExistingFileKeepsWhatTheEditDoesNotChange) {
@@ -146,6 +153,20 @@ TEST_F(IniEntriesTest, WhatWouldNotStayInItsLineIsRefusedAndTheUninstallationRes
     const IniDocument record = IniDocument::Parse(DecodeText(qz::Run().InstallRecord.Document.ToBytes(), TextEncoding::Ansi).text);
     RemoveIniValues(record);
     EXPECT_EQ(ReadWholeFile(File(L"user.ini")), before);
+}
+
+// A key's earlier line that the record could not hold (a NUL in the user's file) cannot be put
+// back: the recorded edit is refused, an edit not recorded is made.
+TEST_F(IniEntriesTest, AnEarlierLineTheRecordCannotHoldRefusesTheRecordedEdit) {
+    const std::string before("[Setup]\r\nTheme=da\0rk\r\n", 22);
+    ASSERT_TRUE(WriteWholeFile(File(L"user.ini"), before));
+    WriteIniEntry(L"<InstallDir>\\user.ini*?Setup*?Theme*?light*?Yes*?Yes");
+    EXPECT_EQ(ReadWholeFile(File(L"user.ini")), before);
+    EXPECT_EQ(prompts.messages.size(), 1u);
+    EXPECT_TRUE(qz::Run().ErrorsOccurred);
+    EXPECT_TRUE(RecordValues(L"INIValues").empty());
+    WriteIniEntry(L"<InstallDir>\\user.ini*?Setup*?Theme*?light*?Yes*?No");
+    EXPECT_EQ(ReadWholeFile(File(L"user.ini")), "[Setup]\r\nTheme=light\r\n");
 }
 
 }  // namespace

@@ -145,7 +145,10 @@ TEST_F(RegistryEntriesTest, ViewsAreNamedExplicitly) {
     } cases[] = {
         {L"32-BIT", false, KEY_WOW64_32KEY, L"3"}, {L"64-bit", false, KEY_WOW64_64KEY, L"6"},
         {L"Default", false, KEY_WOW64_32KEY, L"D"}, {L"DEFAULT", true, KEY_WOW64_64KEY, L"D"},
-        {L"32-BIT", true, KEY_WOW64_32KEY, L"3"},  {L"Wow", true, KEY_WOW64_32KEY, L"W"},
+        {L"32-BIT", true, KEY_WOW64_32KEY, L"3"},
+        // Any other view is the 32-bit view, in which the uninstaller must look for it too.
+        {L"Wow", true, KEY_WOW64_32KEY, L"3"},     {L"64 bit", false, KEY_WOW64_32KEY, L"3"},
+        {L"64 bit", true, KEY_WOW64_32KEY, L"3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.view)) + (c.setup64Bit ? " 64-bit setup" : ""));

@@ -223,6 +223,48 @@ TEST_F(UninstallationTest, WhatIsGoneAlreadyIsNoFailure) {
     EXPECT_FALSE(qz::Run().ErrorsOccurred);
 }
 
+// A name the record's line cannot hold (ending in a blank, which its reading trims) would come
+// back as another's name, the user's: such an entry is refused before anything is changed. And
+// a recorded name that holds "*?" is taken whole where nothing follows it.
+TEST_F(UninstallationTest, NoEntryIsTakenBackUnderAnotherName) {
+    const std::wstring variable = scratch + L"Var";
+    for (const std::wstring& name : {variable, variable + L"*?x"})
+        ASSERT_TRUE(environment.Set(HKEY_CURRENT_USER, L"Environment", KEY_WOW64_32KEY, name,
+                                    std::optional<std::wstring>(L"the user's"), REG_SZ));
+    for (const wchar_t* below : {L"Vendor", L"a"}) {
+        RegistryKey key;
+        ASSERT_TRUE(key.Create(HKEY_CURRENT_USER, Path(below), KEY_ALL_ACCESS | KEY_WOW64_32KEY));
+        ASSERT_TRUE(key.WriteString(L"Name", L"the user's"));
+    }
+    RegistryKey classes;
+    ASSERT_TRUE(classes.Create(HKEY_CURRENT_USER, L"Software\\Classes\\." + extension, KEY_ALL_ACCESS | KEY_WOW64_32KEY));
+    classes.Close();
+
+    const std::wstring hkcu = L"HKEY_CURRENT_USER\\" + Path();
+    WriteRegistryEntry(hkcu + L"\\Vendor *?V*?REG_SZ*?ours*?Yes*?Yes*?32-bit");
+    WriteRegistryEntry(hkcu + L"\\Vendor*?Name *?REG_SZ*?ours*?Yes*?Yes*?32-bit");
+    SetEnvironmentEntry(variable + L" *?ours*?Overwrite*?Yes");
+    CreateAssociation(extension + L" *?<InstallDir>\\app.exe*?Qz document*?*?0");
+    EXPECT_EQ(qz::Run().Log.Lines().size(), 4u);
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, Path(L"Vendor "), KEY_WOW64_32KEY));
+    EXPECT_FALSE(Text(HKEY_CURRENT_USER, Path(L"Vendor"), L"Name ", KEY_WOW64_32KEY));
+    EXPECT_FALSE(Text(HKEY_CURRENT_USER, L"Environment", variable + L" ", KEY_WOW64_32KEY));
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, L"Software\\Classes\\." + extension + L" ", KEY_WOW64_32KEY));
+
+    IniDocument record = SavedRecord();
+    record.WriteString(L"RegistryKeys", L"100", L"3" + hkcu + L"\\a*?b");
+    record.WriteString(L"Environment", L"100", L"D" + variable + L"*?x");
+    qz::Run() = RunState();
+    qz::Run().Prompts = &prompts;
+    TakeRecordGeneral(record);
+    EXPECT_FALSE(RunUninstallation(record).failed);
+    EXPECT_EQ(Text(HKEY_CURRENT_USER, Path(L"Vendor"), L"Name", KEY_WOW64_32KEY), L"the user's");
+    EXPECT_EQ(Text(HKEY_CURRENT_USER, Path(L"a"), L"Name", KEY_WOW64_32KEY), L"the user's");
+    EXPECT_EQ(Text(HKEY_CURRENT_USER, L"Environment", variable, KEY_WOW64_32KEY), L"the user's");
+    EXPECT_FALSE(Text(HKEY_CURRENT_USER, L"Environment", variable + L"*?x", KEY_WOW64_32KEY));
+    EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, L"Software\\Classes\\." + extension, KEY_WOW64_32KEY));
+}
+
 // Registrations: the font is taken out, the type library and the ActiveX library unregistered.
 TEST_F(UninstallationTest, RegistrationsAreTakenBack) {
     ASSERT_TRUE(ForceDirectories(fields.installDir));
