@@ -7,6 +7,7 @@
 
 #include "config/Language.h"
 #include "config/Variables.h"
+#include "core/record/RecordSections.h"
 #include "core/text/CommandLine.h"
 #include "core/text/PathRules.h"
 #include "core/versions/Version.h"
@@ -122,8 +123,8 @@ void BindToInstalledCopy(RunState& run, WizardFields& fields) {
     const std::wstring recordPath = JoinPath(folder, kRecordName);
     if (!FileExists(recordPath)) return;
     const IniDocument record = LoadIniFile(recordPath, TextEncoding::Ansi);
-    if (!record.KeyExists(L"General", L"ProgramGroupDir")) return;
-    const std::wstring group = GroupInsideStartMenu(record.ReadString(L"General", L"ProgramGroupDir"), ProgramsMenu(run));
+    if (!record.KeyExists(kRecordGeneral, kGeneralProgramGroupDir)) return;
+    const std::wstring group = GroupInsideStartMenu(record.ReadString(kRecordGeneral, kGeneralProgramGroupDir), ProgramsMenu(run));
     // A group outside the Start menu stays as offered.
     if (group.empty()) return;
     fields.SetProgramGroups({group});
@@ -150,7 +151,7 @@ InstalledCopy FindInstalledCopy(const RunState& run) {
     if (copy.uninstallPath.empty()) return copy;
     const std::wstring recordPath = JoinPath(ExtractFileDir(copy.uninstallPath), kRecordName);
     if (FileExists(recordPath))
-        copy.version = LoadIniFile(recordPath, TextEncoding::Ansi).ReadString(L"General", L"AppVersion");
+        copy.version = LoadIniFile(recordPath, TextEncoding::Ansi).ReadString(kRecordGeneral, kGeneralAppVersion);
     return copy;
 }
 

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "app/UninstallHandOver.h"
+#include "core/record/RecordSections.h"
 #include "core/text/CommandLine.h"
 #include "platform/ComApartment.h"
 #include "platform/Dialogs.h"
@@ -27,7 +28,6 @@
 
 namespace {
 
-constexpr std::wstring_view kRecordName = L"Uninstall.ini";
 constexpr std::wstring_view kLogName = L"QZUNINSTALLLOG.TXT";
 
 void SaveLog() {
@@ -44,7 +44,7 @@ uint32_t StartUninstallation(const qz::IniDocument& record, const std::wstring& 
         run.Log.AddLogLine(L"Uninstallation cancelled");
         return qz::kUninstallCancelled;
     }
-    if (record.ReadBool(L"General", L"Admin", true) && !run.IsAdmin) {
+    if (record.ReadBool(qz::kRecordGeneral, qz::kGeneralAdmin, true) && !run.IsAdmin) {
         run.Log.AddLogLine(L"Administrator rights needed");
         if (!run.SilentMode)
             qz::Prompts().ShowMessage(qz::RecordMessage(record, 6), qz::RecordCaption(record), MB_OK | MB_ICONERROR);
@@ -101,7 +101,7 @@ uint32_t Uninstall(qz::CopyRun& copy) {
     run.IsAdmin = qz::HasAdminRights();
     run.Log.AddLogLine(run.ExePath);
 
-    const std::wstring recordPath = folder + L"\\" + std::wstring(kRecordName);
+    const std::wstring recordPath = folder + L"\\" + std::wstring(qz::kRecordName);
     if (!qz::FileExists(recordPath)) {
         run.Log.AddLogLine(L"Install record not found: " + recordPath);
         if (!run.SilentMode)
@@ -110,7 +110,7 @@ uint32_t Uninstall(qz::CopyRun& copy) {
         return qz::kUninstallFailed;
     }
     const qz::IniDocument record = qz::LoadIniFile(recordPath, qz::TextEncoding::Ansi);
-    run.SilentMode = run.SilentMode || record.ReadBool(L"General", L"SilentMode", false);
+    run.SilentMode = run.SilentMode || record.ReadBool(qz::kRecordGeneral, qz::kGeneralSilentMode, false);
     qz::TakeRecordGeneral(record);
     return copy.IsCopy() ? ContinueUninstallation(record, copy) : StartUninstallation(record, folder);
 }

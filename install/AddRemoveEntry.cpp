@@ -6,6 +6,7 @@
 
 #include "config/Language.h"
 #include "config/Variables.h"
+#include "core/record/RecordSections.h"
 #include "core/text/CommandLine.h"
 #include "core/versions/Calendar.h"
 #include "core/versions/Version.h"
@@ -94,7 +95,7 @@ void WriteAddRemoveEntry() {
         return;
     }
     key.Close();
-    AddToInstallRecord(L"RegistryKeys", L"D" + target.fullText);
+    AddToInstallRecord(kRecordRegistryKeys, L"D" + target.fullText);
 }
 
 }  // namespace qz

@@ -8,10 +8,11 @@
 #include "config/Language.h"
 #include "config/Variables.h"
 #include "core/lists/ExtensionEntry.h"
+#include "core/record/RecordSections.h"
 #include "core/text/CommandLine.h"
 #include "install/InstallRecord.h"
 #include "platform/RegistryKey.h"
-#include "run/InstallRecordDocument.h"
+#include "core/record/InstallRecordDocument.h"
 #include "run/MessagePump.h"
 #include "run/RunState.h"
 #include "run/UserPrompts.h"
@@ -94,8 +95,8 @@ void CreateAssociation(std::wstring_view text) {
     if (failed) {
         reportFailure(L"Error creating association: .");
     } else if (run.UninstallEnabled) {
-        if (extensionNew) AddToInstallRecord(L"RegistryKeys", *extensionRecorded);
-        if (classNew) AddToInstallRecord(L"RegistryKeys", *classRecorded);
+        if (extensionNew) AddToInstallRecord(kRecordRegistryKeys, *extensionRecorded);
+        if (classNew) AddToInstallRecord(kRecordRegistryKeys, *classRecorded);
     }
     ProcessMessages();
     RemoveUserChoices(extension, machineWide);

@@ -5,6 +5,7 @@
 #include "config/Language.h"
 #include "config/Variables.h"
 #include "core/lists/EntryList.h"
+#include "core/record/RecordSections.h"
 #include "core/text/CommandLine.h"
 #include "core/text/TextCodec.h"
 #include "core/text/TextRules.h"
@@ -129,8 +130,8 @@ bool RunCommand(CommandTiming timing, std::wstring_view entryText) {
     if ((entry->platform == L"32-BIT" && IsWindows64()) || (entry->platform == L"64-BIT" && !IsWindows64())) return false;
 
     if (timing == CommandTiming::AfterInstallation) {
-        if (entry->timing == L"BEFORE UNINSTALLATION") RecordForUninstall(L"ExecBeforeUninstall", *entry);
-        if (entry->timing == L"AFTER UNINSTALLATION") RecordForUninstall(L"ExecAfterUninstall", *entry);
+        if (entry->timing == L"BEFORE UNINSTALLATION") RecordForUninstall(kRecordExecBefore, *entry);
+        if (entry->timing == L"AFTER UNINSTALLATION") RecordForUninstall(kRecordExecAfter, *entry);
     }
     if (entry->timing != TimingText(timing)) return false;
 

@@ -8,10 +8,11 @@
 
 #include "config/Variables.h"
 #include "core/lists/EntryList.h"
+#include "core/record/RecordSections.h"
 #include "core/text/TextRules.h"
 #include "install/InstallRecord.h"
 #include "platform/RegistryKey.h"
-#include "run/InstallRecordDocument.h"
+#include "core/record/InstallRecordDocument.h"
 #include "run/MessagePump.h"
 #include "run/RunState.h"
 #include "run/UserPrompts.h"
@@ -62,7 +63,7 @@ bool ApplyOperation(RegistryKey& key, const std::wstring& name, Operation operat
     const std::optional<std::wstring> recorded = EnvironmentChangeText(change);
     if (record && !recorded) return false;
     if (!key.WriteString(name, value, type)) return false;
-    if (record) AddToInstallRecord(L"Environment", *recorded);
+    if (record) AddToInstallRecord(kRecordEnvironment, *recorded);
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "core/ini/IniLines.h"
 #include "core/ini/IniTextEdit.h"
 #include "core/lists/EntryList.h"
+#include "core/record/RecordSections.h"
 #include "core/text/TextCodec.h"
 #include "core/text/TextRules.h"
 #include "install/InstallRecord.h"
@@ -98,11 +99,11 @@ void WriteIniEntry(std::wstring_view entry) {
         return;
     } else if (recorded) {
         if (!existed)
-            AddToInstallRecord(L"Files", *recorded);
+            AddToInstallRecord(kRecordFiles, *recorded);
         else if (edit->earlierLine)
-            AddOverwrittenToInstallRecord(L"INIValues", *recorded, *edit->earlierLine);
+            AddOverwrittenToInstallRecord(kRecordIniValues, *recorded, *edit->earlierLine);
         else
-            AddToInstallRecord(L"INIValues", *recorded);
+            AddToInstallRecord(kRecordIniValues, *recorded);
     }
     ProcessMessages();
 }

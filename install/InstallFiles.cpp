@@ -10,6 +10,7 @@
 #include "config/Language.h"
 #include "config/Variables.h"
 #include "core/lists/FileEntry.h"
+#include "core/record/RecordSections.h"
 #include "core/text/TextRules.h"
 #include "core/variables/VariableText.h"
 #include "core/zip/FileArchiveDecoder.h"
@@ -183,7 +184,7 @@ bool FilePhase::CreateFolders(const Entry& entry) {
                                       MB_OK | MB_ICONERROR);
             return false;
         }
-        if (run.UninstallEnabled && entry.fields.uninstall) AddToInstallRecord(L"Folders", folder);
+        if (run.UninstallEnabled && entry.fields.uninstall) AddToInstallRecord(kRecordFolders, folder);
     }
     knownFolder_ = parent;
     return true;
@@ -290,7 +291,7 @@ bool FilePhase::ReplacedAtRestart(const Entry& entry, const std::wstring& staged
     run.RestartNeeded = true;
     CancelOtherEntriesFor(destination);
     // Should the product be removed before the restart, the new file goes with it.
-    if (run.UninstallEnabled && entry.fields.uninstall) AddToInstallRecord(L"Files", staged);
+    if (run.UninstallEnabled && entry.fields.uninstall) AddToInstallRecord(kRecordFiles, staged);
     return true;
 }
 
@@ -369,7 +370,7 @@ EntryEnd FilePhase::Install(int index) {
 
     run.ArchiveOffset += entry.fields.archiveSize;
     pump_.IfDue();
-    if (run.UninstallEnabled && entry.fields.uninstall) AddToInstallRecord(L"Files", destination);
+    if (run.UninstallEnabled && entry.fields.uninstall) AddToInstallRecord(kRecordFiles, destination);
     return EntryEnd::Next;
 }
 

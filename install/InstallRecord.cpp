@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "core/record/RecordSections.h"
 #include "run/RunState.h"
 #include "config/Language.h"
 #include "config/Variables.h"
@@ -9,7 +10,7 @@
 #include "platform/FileIO.h"
 #include "platform/FreshFiles.h"
 #include "platform/IniFile.h"
-#include "run/InstallRecordDocument.h"
+#include "core/record/InstallRecordDocument.h"
 #include "run/MessagePump.h"
 
 namespace qz {
@@ -55,26 +56,26 @@ void WriteGeneralSection(IniDocument& record) {
     RunState& run = Run();
     const IniDocument& config = run.SetupConfig;
     auto setup = [&](const wchar_t* key) { return config.ReadString(L"Setup", key); };
-    auto write = [&](const wchar_t* key, const std::wstring& value) { WriteHeaderValue(record, L"General", key, value); };
+    auto write = [&](std::wstring_view key, const std::wstring& value) { WriteHeaderValue(record, kRecordGeneral, key, value); };
 
-    write(L"AppName", setup(L"AppName"));
-    write(L"AppVersion", setup(L"AppVersion"));
-    write(L"GUID", setup(L"GUID"));
-    write(L"Admin", Flag(config.ReadBool(L"Setup", L"Admin", true)));
-    write(L"x64", Flag(run.Setup64Bit));
-    write(L"InstallDir", InstallDir());
-    if (!run.MainExecutable.empty()) write(L"MainExecutable", run.MainExecutable);
-    write(L"ProgramGroupDir", ResolveBuiltInVariable(L"<ProgramGroup>").value_or(std::wstring()));
+    write(kGeneralAppName, setup(L"AppName"));
+    write(kGeneralAppVersion, setup(L"AppVersion"));
+    write(kGeneralGuid, setup(L"GUID"));
+    write(kGeneralAdmin, Flag(config.ReadBool(L"Setup", L"Admin", true)));
+    write(kGeneralX64, Flag(run.Setup64Bit));
+    write(kGeneralInstallDir, InstallDir());
+    if (!run.MainExecutable.empty()) write(kGeneralMainExecutable, run.MainExecutable);
+    write(kGeneralProgramGroupDir, ResolveBuiltInVariable(L"<ProgramGroup>").value_or(std::wstring()));
     if (run.UninstallEnabled) {
-        write(L"UninstallURL", config.ReadBool(L"Setup", L"VisitUninstallPage", false)
+        write(kGeneralUninstallUrl, config.ReadBool(L"Setup", L"VisitUninstallPage", false)
                                    ? ExpandVariables(setup(L"UninstallURL"))
                                    : std::wstring());
-        write(L"UninstallForce", Flag(config.ReadBool(L"Setup", L"UninstallForce", false)));
-        write(L"UninstallRestart", Flag(config.ReadBool(L"Setup", L"UninstallRestart", false)));
-        write(L"SilentMode", Flag(config.ReadBool(L"Setup", L"SilentUninstall", false)));
+        write(kGeneralUninstallForce, Flag(config.ReadBool(L"Setup", L"UninstallForce", false)));
+        write(kGeneralUninstallRestart, Flag(config.ReadBool(L"Setup", L"UninstallRestart", false)));
+        write(kGeneralSilentMode, Flag(config.ReadBool(L"Setup", L"SilentUninstall", false)));
     }
     if (config.ReadBool(L"Setup", L"Updater", false))
-        write(L"UpdateURL", ExpandVariables(setup(L"UpdateURL")));
+        write(kGeneralUpdateUrl, ExpandVariables(setup(L"UpdateURL")));
 }
 
 }  // namespace
@@ -93,10 +94,10 @@ void OpenInstallRecord() {
 void WriteRecordHeader() {
     IniDocument& record = Run().InstallRecord.Document;
     for (int k = 0; k < kMessageTexts; ++k)
-        WriteHeaderValue(record, L"Messages", std::to_wstring(k),
+        WriteHeaderValue(record, kRecordMessages, std::to_wstring(k),
                          WithRecordLineBreaks(ExpandVariables(LanguageText(L"Uninstall", k, L""))));
     for (int k = 0; k < kUpdaterTexts; ++k)
-        WriteHeaderValue(record, L"Updater", std::to_wstring(k),
+        WriteHeaderValue(record, kRecordUpdater, std::to_wstring(k),
                          WithRecordLineBreaks(ExpandVariables(LanguageText(L"Updater", k, L""))));
     WriteGeneralSection(record);
 }

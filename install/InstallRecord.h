@@ -6,10 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "core/record/RecordSections.h"
+
 namespace qz {
 
 inline constexpr std::wstring_view kRecordWorkingName = L"qzuninstall.ini";  // in SetupTempDir
-inline constexpr std::wstring_view kRecordName = L"Uninstall.ini";           // in the installation folder
 
 // Starts the run's record: the installed "Uninstall.ini" continued when the folder field is
 // locked to an installation being updated, else a new empty one. Counters follow.
@@ -24,7 +25,7 @@ void WriteRecordHeader();
 bool AddToInstallRecord(std::wstring_view section, std::wstring_view value);
 
 // One entry of "RegistryValues" or "INIValues" for a value written over earlier data, with that
-// data in the section's companion (run/InstallRecordDocument.h), for the uninstaller to put back.
+// data in the section's companion (core/record/InstallRecordDocument.h), for the uninstaller to put back.
 // Both or neither, refused as AddToInstallRecord refuses.
 bool AddOverwrittenToInstallRecord(std::wstring_view section, std::wstring_view value, std::wstring_view earlier);
 

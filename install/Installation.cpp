@@ -7,6 +7,7 @@
 
 #include "config/Language.h"
 #include "config/Variables.h"
+#include "core/record/RecordSections.h"
 #include "install/AddRemoveEntry.h"
 #include "install/Associations.h"
 #include "install/Commands.h"
@@ -152,7 +153,7 @@ bool RunPhases(RunState& run) {
     if (!InstallFiles()) return false;
     // A new installation lists its own record; an update's record lists it already.
     if (run.UninstallEnabled && run.Fields->InstallDirEnabled())
-        AddToInstallRecord(L"Files", run.Fields->InstallDir() + L"\\Uninstall.ini");
+        AddToInstallRecord(kRecordFiles, run.Fields->InstallDir() + L"\\" + std::wstring(kRecordName));
     ShortcutPhase(run);
     AssociationPhase();
     RegistryPhase(run);

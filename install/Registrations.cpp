@@ -10,6 +10,7 @@
 #include "config/Language.h"
 #include "config/Variables.h"
 #include "core/lists/EntryList.h"
+#include "core/record/RecordSections.h"
 #include "core/text/TextRules.h"
 #include "install/InstallRecord.h"
 #include "platform/FileIO.h"
@@ -99,7 +100,7 @@ void RegisterFont(const std::wstring& path, bool record) {
     }
     DWORD_PTR result = 0;
     SendMessageTimeoutW(HWND_BROADCAST, WM_FONTCHANGE, 0, 0, SMTO_ABORTIFHUNG, kBroadcastTimeoutMs, &result);
-    Record(L"Fonts", path, record);
+    Record(kRecordFonts, path, record);
 }
 
 bool RegisterActiveX(const std::wstring& path, bool record) {
@@ -109,7 +110,7 @@ bool RegisterActiveX(const std::wstring& path, bool record) {
     const bool started = !tool.empty() && RunProgram(nullptr, tool, L"/s \"" + path + L"\"", SW_SHOWNORMAL, true, false);
     // The tool ends with 0 only when the library registered itself.
     if (started && Run().LastExitCode == L"0")
-        Record(L"ActiveX", path, record);
+        Record(kRecordActiveX, path, record);
     else
         ReportFailure(kActiveXTexts, path);
     ProcessMessages();
@@ -119,7 +120,7 @@ bool RegisterActiveX(const std::wstring& path, bool record) {
 void RegisterTypeLibrary(const std::wstring& path, bool record) {
     if (!FileFound(path, kTypeLibraryTexts.notFound)) return;
     if (LoadAndRegister(path))
-        Record(L"TypeLibrary", path, record);
+        Record(kRecordTypeLibraries, path, record);
     else
         ReportFailure(kTypeLibraryTexts, path);
     ProcessMessages();
@@ -134,7 +135,7 @@ void SetScreenSaver(const std::wstring& path) {
     if (!FileFound(path, kScreenSaverNotFound)) return;
     const SystemProgramStart start = ScreenSaverStart(path);
     if (!start.program.empty()) ShellOpen(nullptr, start.program, start.parameters, {}, SW_SHOWNORMAL);
-    Record(L"ScreenSaver", path, true);
+    Record(kRecordScreenSaver, path, true);
 }
 
 void SetWallpaper(const std::wstring& path) {
@@ -145,7 +146,7 @@ void SetWallpaper(const std::wstring& path) {
         const std::wstring earlier = desktop.ReadString(L"Wallpaper").value_or(L"");
         // The earlier wallpaper is the uninstaller's to put back: kept when the record cannot hold it.
         if (run.UninstallEnabled && !RecordableEntry({earlier})) return;
-        Record(L"Wallpaper", earlier, true);
+        Record(kRecordWallpaper, earlier, true);
         desktop.WriteString(L"Wallpaper", path);
         desktop.WriteString(L"TileWallpaper", L"0");
         desktop.Close();

@@ -10,9 +10,10 @@
 #include "config/Language.h"
 #include "config/Variables.h"
 #include "core/lists/RegistryEntry.h"
+#include "core/record/RecordSections.h"
 #include "install/InstallRecord.h"
 #include "platform/RegistryKey.h"
-#include "run/InstallRecordDocument.h"
+#include "core/record/InstallRecordDocument.h"
 #include "run/MessagePump.h"
 #include "run/RunState.h"
 #include "run/UserPrompts.h"
@@ -119,7 +120,7 @@ void WriteRegistryEntry(std::wstring_view text) {
         ReportFailure(L"Registry value not written, the install record cannot name it: ", 18, keyText + L": " + name);
         return;
     }
-    for (const std::wstring& recorded : createdKeys) AddToInstallRecord(L"RegistryKeys", recorded);
+    for (const std::wstring& recorded : createdKeys) AddToInstallRecord(kRecordRegistryKeys, recorded);
 
     RegistryKey key;
     if (!key.Create(root, path, access)) {
@@ -140,10 +141,10 @@ void WriteRegistryEntry(std::wstring_view text) {
         run.Log.AddLogLine(L"Registry value not written, unknown type " + entry->type + L": " + keyText + L": " + name);
     } else if (record && !keyCreated) {
         if (earlier)
-            AddOverwrittenToInstallRecord(L"RegistryValues", *recordedValue,
+            AddOverwrittenToInstallRecord(kRecordRegistryValues, *recordedValue,
                                           EarlierRegistryDataText({earlier->type, earlier->data}));
         else
-            AddToInstallRecord(L"RegistryValues", *recordedValue);
+            AddToInstallRecord(kRecordRegistryValues, *recordedValue);
     }
     ProcessMessages();
 }

@@ -9,6 +9,7 @@
 #include "config/Variables.h"
 #include "core/ini/IniDocument.h"
 #include "core/lists/EntryList.h"
+#include "core/record/RecordSections.h"
 #include "core/text/TextRules.h"
 #include "core/variables/VariableText.h"
 #include "install/InstallPaths.h"
@@ -79,7 +80,7 @@ bool CreateFolders(const std::wstring& linkFile) {
             ReportFailure(L"Error creating directory: ", 13, folder);
             return false;
         }
-        if (run.UninstallEnabled) AddToInstallRecord(L"Folders", folder);
+        if (run.UninstallEnabled) AddToInstallRecord(kRecordFolders, folder);
     }
     return true;
 }
@@ -112,7 +113,7 @@ void CreateShortcutEntry(std::wstring_view entry) {
         ReportFailure(L"Error creating file: ", 16, linkFile);
         return;
     }
-    if (run.UninstallEnabled) AddToInstallRecord(L"Files", linkFile);
+    if (run.UninstallEnabled) AddToInstallRecord(kRecordFiles, linkFile);
     ProcessMessages();
 }
 

@@ -14,7 +14,7 @@
 
 #include "core/ini/IniDocument.h"
 #include "core/versions/Calendar.h"
-#include "run/InstallRecordDocument.h"
+#include "core/record/InstallRecordDocument.h"
 #include "run/SetupLog.h"
 #include "run/WizardFields.h"
 #include "run/WizardLook.h"

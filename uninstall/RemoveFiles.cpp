@@ -9,12 +9,13 @@
 
 #include "core/ini/IniTextEdit.h"
 #include "core/lists/EntryList.h"
+#include "core/record/RecordSections.h"
 #include "core/text/PathRules.h"
 #include "core/text/TextCodec.h"
 #include "core/text/TextRules.h"
 #include "platform/FileIO.h"
 #include "platform/FreshFiles.h"
-#include "run/InstallRecordDocument.h"
+#include "core/record/InstallRecordDocument.h"
 #include "run/RunState.h"
 #include "uninstall/RecordEntries.h"
 
@@ -81,7 +82,7 @@ void EmptyFolder(const std::wstring& folder, const std::vector<std::wstring>& ou
 }  // namespace
 
 void RemoveIniValues(const IniDocument& record) {
-    for (const KeyedRecordEntry& entry : KeyedRecordEntriesLastFirst(record, L"INIValues")) {
+    for (const KeyedRecordEntry& entry : KeyedRecordEntriesLastFirst(record, kRecordIniValues)) {
         const std::vector<std::wstring> fields = SplitEntry(entry.value, kEntrySeparator);
         if (fields.size() != 3 || !FileExists(fields[0])) continue;
         const std::optional<std::wstring> earlierLine = record.Find(kEarlierIniValues, entry.key);
@@ -92,7 +93,7 @@ void RemoveIniValues(const IniDocument& record) {
 
 std::vector<std::wstring> RemoveFiles(const IniDocument& record) {
     std::vector<std::wstring> inUse;
-    const std::vector<std::wstring> files = RecordEntries(record, L"Files");
+    const std::vector<std::wstring> files = RecordEntries(record, kRecordFiles);
     for (auto file = files.rbegin(); file != files.rend(); ++file) {
         if (!FileExists(*file) || DeleteFileAt(*file)) continue;
         // A read-only file is the installation's all the same.
@@ -103,16 +104,16 @@ std::vector<std::wstring> RemoveFiles(const IniDocument& record) {
 }
 
 void RemoveFolders(const IniDocument& record) {
-    const std::vector<std::wstring> folders = RecordEntries(record, L"Folders");
+    const std::vector<std::wstring> folders = RecordEntries(record, kRecordFolders);
     for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder)
         if (DirectoryExists(*folder)) RemoveDir(*folder);
 }
 
 std::vector<std::wstring> FoldersWithOtherFiles(const IniDocument& record, const std::vector<std::wstring>& ours) {
     std::vector<std::wstring> holding;
-    const std::wstring installDir = record.ReadString(L"General", L"InstallDir");
+    const std::wstring installDir = record.ReadString(kRecordGeneral, kGeneralInstallDir);
     if (installDir.empty()) return holding;
-    for (const std::wstring& folder : RecordEntries(record, L"Folders")) {
+    for (const std::wstring& folder : RecordEntries(record, kRecordFolders)) {
         if (!SameText(folder, installDir) && !IsInside(folder, installDir)) continue;
         if (DirectoryExists(folder) && HoldsOtherThan(folder, ours)) holding.push_back(folder);
     }
@@ -141,7 +142,7 @@ std::vector<std::wstring> RemoveFilesInUse(const std::vector<std::wstring>& file
 }
 
 void RemoveLeftoverFolders(const IniDocument& record, const std::vector<std::wstring>& marked) {
-    const std::vector<std::wstring> folders = RecordEntries(record, L"Folders");
+    const std::vector<std::wstring> folders = RecordEntries(record, kRecordFolders);
     for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
         if (!DirectoryExists(*folder) || RemoveDir(*folder)) continue;
         const bool holdsMarked = std::any_of(marked.begin(), marked.end(),

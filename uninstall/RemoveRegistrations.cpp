@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "config/Variables.h"
+#include "core/record/RecordSections.h"
 #include "core/text/TextRules.h"
 #include "platform/FileIO.h"
 #include "platform/FsRedirection.h"
@@ -38,7 +39,7 @@ std::vector<std::wstring> Reversed(const IniDocument& record, std::wstring_view 
 
 void RemoveFonts(const IniDocument& record) {
     bool removed = false;
-    for (const std::wstring& path : Reversed(record, L"Fonts")) {
+    for (const std::wstring& path : Reversed(record, kRecordFonts)) {
         // Added until Windows restarts: nothing to take back when it has restarted since.
         if (RemoveFontResourceW(path.c_str())) removed = true;
     }
@@ -50,7 +51,7 @@ void UnregisterActiveX(const IniDocument& record) {
     const std::optional<std::wstring> folder = ResolveBuiltInVariable(L"<SystemDir>");
     if (!folder || folder->empty()) return;
     const std::wstring tool = JoinPath(*folder, L"regsvr32.exe");
-    for (const std::wstring& path : Reversed(record, L"ActiveX")) {
+    for (const std::wstring& path : Reversed(record, kRecordActiveX)) {
         if (!FileExists(path)) continue;
         // A 64-bit product's libraries were registered by the native tool of 64-bit Windows.
         const FsRedirectionOff redirection(Run().Setup64Bit);
@@ -87,7 +88,7 @@ bool UnregisterTypeLibrary(const std::wstring& path) {
 }
 
 void UnregisterTypeLibraries(const IniDocument& record) {
-    for (const std::wstring& path : Reversed(record, L"TypeLibrary")) {
+    for (const std::wstring& path : Reversed(record, kRecordTypeLibraries)) {
         if (FileExists(path) && !UnregisterTypeLibrary(path)) ReportFailure(L"Error unregistering Type Library: ", path);
         ProcessMessages();
     }
@@ -106,7 +107,7 @@ bool SameFile(const std::wstring& stored, const std::wstring& path) {
 }
 
 void RemoveScreenSaver(const IniDocument& record) {
-    const std::vector<std::wstring> savers = RecordEntries(record, L"ScreenSaver");
+    const std::vector<std::wstring> savers = RecordEntries(record, kRecordScreenSaver);
     if (savers.empty()) return;
     RegistryKey desktop;
     if (!OpenDesktopKey(desktop)) return;
@@ -121,10 +122,10 @@ void RemoveScreenSaver(const IniDocument& record) {
 }
 
 void RestoreWallpaper(const IniDocument& record) {
-    const std::vector<std::wstring> keys = record.Keys(L"Wallpaper");
+    const std::vector<std::wstring> keys = record.Keys(kRecordWallpaper);
     if (keys.empty()) return;
     // The first entry is the setting before the product's first installation (empty: none).
-    const std::wstring wallpaper = record.ReadString(L"Wallpaper", keys.front());
+    const std::wstring wallpaper = record.ReadString(kRecordWallpaper, keys.front());
     RegistryKey desktop;
     if (!OpenDesktopKey(desktop) || !desktop.WriteString(L"Wallpaper", wallpaper)) {
         ReportFailure(L"Error restoring wallpaper: ", wallpaper);

@@ -5,9 +5,10 @@
 #include <optional>
 #include <string>
 
+#include "core/record/RecordSections.h"
 #include "core/text/TextRules.h"
 #include "platform/RegistryKey.h"
-#include "run/InstallRecordDocument.h"
+#include "core/record/InstallRecordDocument.h"
 #include "run/RunState.h"
 #include "uninstall/RecordEntries.h"
 
@@ -44,7 +45,7 @@ enum class KeyKind { AddRemoveEntry, Other };
 
 void RemoveKeys(const IniDocument& record, KeyKind kind) {
     const bool setup64Bit = Run().Setup64Bit;
-    const std::vector<std::wstring> entries = RecordEntries(record, L"RegistryKeys");
+    const std::vector<std::wstring> entries = RecordEntries(record, kRecordRegistryKeys);
     for (auto text = entries.rbegin(); text != entries.rend(); ++text) {
         const std::optional<RecordedRegistryEntry> entry =
             ParseRecordedRegistryEntry(*text, RecordedRegistryKind::Key, setup64Bit);
@@ -58,7 +59,7 @@ void RemoveKeys(const IniDocument& record, KeyKind kind) {
 
 void RemoveRegistryValues(const IniDocument& record) {
     const bool setup64Bit = Run().Setup64Bit;
-    for (const KeyedRecordEntry& recorded : KeyedRecordEntriesLastFirst(record, L"RegistryValues")) {
+    for (const KeyedRecordEntry& recorded : KeyedRecordEntriesLastFirst(record, kRecordRegistryValues)) {
         const std::optional<RecordedRegistryEntry> entry =
             ParseRecordedRegistryEntry(recorded.value, RecordedRegistryKind::Value, setup64Bit);
         if (!entry) continue;

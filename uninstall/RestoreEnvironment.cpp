@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "core/record/RecordSections.h"
 #include "platform/RegistryKey.h"
 #include "run/RunState.h"
 #include "uninstall/RecordEntries.h"
@@ -59,7 +60,7 @@ std::optional<std::wstring> WithoutAddedText(std::wstring_view value, std::wstri
 }
 
 void RestoreEnvironment(const IniDocument& record) {
-    const std::vector<std::wstring> changes = RecordEntries(record, L"Environment");
+    const std::vector<std::wstring> changes = RecordEntries(record, kRecordEnvironment);
     if (changes.empty()) return;
     RunState& run = Run();
     RegistryKey key;

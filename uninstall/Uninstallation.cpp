@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/record/RecordSections.h"
 #include "core/text/TextRules.h"
 #include "run/RunState.h"
 #include "uninstall/RemoveFiles.h"
@@ -15,14 +16,14 @@
 namespace qz {
 
 void TakeRecordGeneral(const IniDocument& record) {
-    Run().Setup64Bit = record.ReadBool(L"General", L"x64", false);
+    Run().Setup64Bit = record.ReadBool(kRecordGeneral, kGeneralX64, false);
 }
 
 UninstallOutcome RunUninstallation(const IniDocument& record, const std::wstring& starterFile) {
     RunState& run = Run();
     run.ErrorsOccurred = false;
     UninstallOutcome outcome;
-    RunUninstallCommands(record, L"ExecBeforeUninstall");
+    RunUninstallCommands(record, kRecordExecBefore);
     RemoveRegistrations(record);
     RestoreEnvironment(record);
     RemoveIniValues(record);
@@ -43,7 +44,7 @@ UninstallOutcome RunUninstallation(const IniDocument& record, const std::wstring
         (!starterFile.empty() && SameText(file, starterFile) ? outcome.waiting : outcome.marked).push_back(std::move(file));
     outcome.marked = RemoveFilesInUse(outcome.marked);
     RemoveAddRemoveEntry(record);
-    RunUninstallCommands(record, L"ExecAfterUninstall");
+    RunUninstallCommands(record, kRecordExecAfter);
     outcome.failed = run.ErrorsOccurred;
     return outcome;
 }

@@ -14,26 +14,21 @@
 #include "core/text/TextCodec.h"
 #include "core/text/TextRules.h"
 #include "harness/Harness.h"
-#include "run/InstallRecordDocument.h"
+#include "core/record/InstallRecordDocument.h"
 
 namespace qzfuzz {
 namespace {
 
 constexpr std::wstring_view kSections[] = {
-    L"Files",       L"Folders",     L"RegistryKeys", L"RegistryValues", L"INIValues",
-    L"Environment", L"Fonts",       L"ActiveX",      L"TypeLibrary",    L"ScreenSaver",
-    L"Wallpaper",   L"ExecBeforeUninstall", L"ExecAfterUninstall"};
+    qz::kRecordFiles,       qz::kRecordFolders,       qz::kRecordRegistryKeys, qz::kRecordRegistryValues,
+    qz::kRecordIniValues,   qz::kRecordEnvironment,   qz::kRecordFonts,        qz::kRecordActiveX,
+    qz::kRecordTypeLibraries, qz::kRecordScreenSaver, qz::kRecordWallpaper,    qz::kRecordExecBefore,
+    qz::kRecordExecAfter};
 
 bool IsNumbered(std::wstring_view section) {
     for (std::wstring_view numbered : qz::kNumberedRecordSections)
         if (numbered == section) return true;
     return false;
-}
-
-std::optional<std::wstring_view> EarlierSectionOf(std::wstring_view section) {
-    if (section == L"RegistryValues") return qz::kEarlierRegistryValues;
-    if (section == L"INIValues") return qz::kEarlierIniValues;
-    return std::nullopt;
 }
 
 // An entry as the uninstaller sees it: key, value and the earlier data under its key.
@@ -47,7 +42,7 @@ std::vector<ReadEntry> ReadSection(const qz::IniDocument& record, std::wstring_v
     std::vector<qz::KeyedRecordEntry> lastFirst = qz::KeyedRecordEntriesLastFirst(record, section);
     std::vector<ReadEntry> entries;
     for (auto entry = lastFirst.rbegin(); entry != lastFirst.rend(); ++entry) {
-        const std::optional<std::wstring_view> earlierSection = EarlierSectionOf(section);
+        const std::optional<std::wstring_view> earlierSection = qz::EarlierSectionOf(section);
         entries.push_back({entry->key, entry->value,
                            earlierSection ? record.Find(*earlierSection, entry->key) : std::nullopt});
     }
@@ -117,7 +112,7 @@ void CheckContinuedRecord(const qz::IniDocument& earlier, const std::vector<Oper
     qz::InstallRecordDocument record = qz::InstallRecordDocument::Continue(earlier);
     bool linesHold = true;
     for (const Operation& op : operations) {
-        const bool paired = op.overwritten && EarlierSectionOf(op.section);
+        const bool paired = op.overwritten && qz::EarlierSectionOf(op.section);
         const bool added =
             paired ? record.AddOverwritten(op.section, op.value, op.earlier) : record.Add(op.section, op.value);
         // Refused, and nothing added, where a text would not stay in its line.

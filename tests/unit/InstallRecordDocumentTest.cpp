@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/text/TextCodec.h"
-#include "run/InstallRecordDocument.h"
+#include "core/record/InstallRecordDocument.h"
 #include "tests/fixtures/IniSection.h"
 
 using qz::IniDocument;

@@ -1,4 +1,4 @@
-#include "run/InstallRecordDocument.h"
+#include "core/record/InstallRecordDocument.h"
 
 #include "core/ini/IniLines.h"
 #include "core/lists/EntryList.h"
@@ -16,12 +16,6 @@ namespace {
 std::optional<size_t> NumberedIndex(std::wstring_view section) {
     for (size_t i = 0; i < kNumberedRecordSections.size(); ++i)
         if (kNumberedRecordSections[i] == section) return i;
-    return std::nullopt;
-}
-
-std::optional<std::wstring_view> EarlierSectionOf(std::wstring_view section) {
-    if (section == L"RegistryValues") return kEarlierRegistryValues;
-    if (section == L"INIValues") return kEarlierIniValues;
     return std::nullopt;
 }
 

@@ -12,18 +12,9 @@
 
 #include "core/ini/IniDocument.h"
 #include "core/lists/RegistryNames.h"
+#include "core/record/RecordSections.h"
 
 namespace qz {
-
-// The sections whose keys are numbered by a counter (names compared with regard to case).
-inline constexpr std::array<std::wstring_view, 5> kNumberedRecordSections = {
-    L"Files", L"Folders", L"RegistryKeys", L"RegistryValues", L"INIValues"};
-
-// The companions of "RegistryValues" and "INIValues" for a value that the installation wrote over
-// earlier data: that data, under the key of the value's entry, so that the uninstaller puts it
-// back instead of deleting the value. Readers that do not know these sections pass them over.
-inline constexpr std::wstring_view kEarlierRegistryValues = L"RegistryValuesEarlier";
-inline constexpr std::wstring_view kEarlierIniValues = L"INIValuesEarlier";
 
 // An earlier registry value: its type (REG_SZ, REG_DWORD, ...) and its bytes as stored.
 struct EarlierRegistryData {
