@@ -8,6 +8,7 @@
 #include "config/Language.h"
 #include "config/Variables.h"
 #include "core/lists/ExtensionEntry.h"
+#include "core/record/RecordEntryTexts.h"
 #include "core/record/RecordSections.h"
 #include "core/text/CommandLine.h"
 #include "install/InstallRecord.h"

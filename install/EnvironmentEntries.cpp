@@ -8,6 +8,7 @@
 
 #include "config/Variables.h"
 #include "core/lists/EntryList.h"
+#include "core/record/RecordEntryTexts.h"
 #include "core/record/RecordSections.h"
 #include "core/text/TextRules.h"
 #include "install/InstallRecord.h"

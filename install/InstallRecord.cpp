@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "core/record/RecordEntryTexts.h"
 #include "core/record/RecordSections.h"
 #include "run/RunState.h"
 #include "config/Language.h"

@@ -10,6 +10,7 @@
 #include "config/Language.h"
 #include "config/Variables.h"
 #include "core/lists/RegistryEntry.h"
+#include "core/record/RecordEntryTexts.h"
 #include "core/record/RecordSections.h"
 #include "install/InstallRecord.h"
 #include "platform/RegistryKey.h"

@@ -1,5 +1,5 @@
 // Reading the install record "Uninstall.ini" back with the system's names: the registry root
-// and view an entry names (the entries themselves: core/record/InstallRecordDocument.h).
+// and view an entry names (the entries themselves: core/record/RecordEntryTexts.h).
 #pragma once
 #include <windows.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/record/InstallRecordDocument.h"
+#include "core/record/RecordEntryTexts.h"
 
 namespace qz {
 

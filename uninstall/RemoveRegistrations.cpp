@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "config/Variables.h"
+#include "core/record/InstallRecordDocument.h"
 #include "core/record/RecordSections.h"
 #include "core/text/TextRules.h"
 #include "platform/FileIO.h"

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "core/record/RecordEntryTexts.h"
 #include "core/record/RecordSections.h"
 #include "core/text/TextRules.h"
 #include "platform/RegistryKey.h"

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "core/record/InstallRecordDocument.h"
+#include "core/record/RecordEntryTexts.h"
 #include "core/record/RecordSections.h"
 #include "platform/RegistryKey.h"
 #include "run/RunState.h"

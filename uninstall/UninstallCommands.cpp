@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/lists/EntryList.h"
+#include "core/record/InstallRecordDocument.h"
 #include "core/text/TextRules.h"
 #include "platform/FileIO.h"
 #include "platform/Shell.h"

@@ -11,6 +11,7 @@
 #include "core/ini/IniLines.h"
 #include "core/lists/RegistryEntry.h"
 #include "core/lists/RegistryNames.h"
+#include "core/record/RecordEntryTexts.h"
 #include "core/text/TextCodec.h"
 #include "core/text/TextRules.h"
 #include "harness/Harness.h"

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/record/RecordEntryTexts.h"
 #include "core/text/TextCodec.h"
 #include "core/record/InstallRecordDocument.h"
 #include "tests/fixtures/IniSection.h"

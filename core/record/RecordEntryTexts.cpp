@@ -1,0 +1,125 @@
+#include "core/record/RecordEntryTexts.h"
+
+#include "core/ini/IniDocument.h"
+#include "core/ini/IniLines.h"
+#include "core/lists/EntryList.h"
+#include "core/text/TextRules.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace qz {
+
+std::wstring EarlierRegistryDataText(const EarlierRegistryData& earlier) {
+    static constexpr wchar_t kDigits[] = L"0123456789ABCDEF";
+    std::wstring text = std::to_wstring(earlier.type) + std::wstring(kEntrySeparator);
+    text.reserve(text.size() + earlier.data.size() * 2);
+    for (const uint8_t byte : earlier.data) {
+        text += kDigits[byte >> 4];
+        text += kDigits[byte & 0x0F];
+    }
+    return text;
+}
+
+std::optional<EarlierRegistryData> ParseEarlierRegistryData(std::wstring_view text) {
+    const size_t separator = text.find(kEntrySeparator);
+    if (separator == 0 || separator == std::wstring_view::npos) return std::nullopt;
+    EarlierRegistryData earlier;
+    for (const wchar_t c : text.substr(0, separator)) {
+        if (c < L'0' || c > L'9') return std::nullopt;
+        const auto digit = static_cast<uint32_t>(c - L'0');
+        if (earlier.type > (UINT32_MAX - digit) / 10) return std::nullopt;
+        earlier.type = earlier.type * 10 + digit;
+    }
+    const std::wstring_view hex = text.substr(separator + kEntrySeparator.size());
+    if (hex.size() % 2 != 0) return std::nullopt;
+    earlier.data.reserve(hex.size() / 2);
+    for (size_t i = 0; i < hex.size(); i += 2) {
+        const int high = HexDigit(hex[i]), low = HexDigit(hex[i + 1]);
+        if (high < 0 || low < 0) return std::nullopt;
+        earlier.data.push_back(static_cast<uint8_t>(high << 4 | low));
+    }
+    return earlier;
+}
+
+std::optional<std::wstring> RecordEntryOf(std::initializer_list<std::wstring_view> fields) {
+    std::wstring entry;
+    bool first = true;
+    for (const std::wstring_view field : fields) {
+        if (!FitsOnOneLine(field) || field.find(kEntrySeparator) != std::wstring_view::npos) return std::nullopt;
+        if (!std::exchange(first, false)) entry += kEntrySeparator;
+        entry += field;
+    }
+    return entry;
+}
+
+bool RecordLineHolds(std::wstring_view text) {
+    return FitsOnOneLine(text) && Trim(text) == text;
+}
+
+std::optional<std::wstring> RecordedRegistryText(const RecordedRegistryName& name) {
+    // No name holds the separator, which readers of every kind split at.
+    if (name.path.find(kEntrySeparator) != std::wstring::npos ||
+        (name.valueName && name.valueName->find(kEntrySeparator) != std::wstring::npos))
+        return std::nullopt;
+    const wchar_t* letter = name.view == RegistryViewChoice::Bits64   ? L"6"
+                            : name.view == RegistryViewChoice::Bits32 ? L"3"
+                                                                      : L"D";
+    std::wstring text = letter + std::wstring(RegistryRootName(name.root)) + L"\\" + name.path;
+    if (name.valueName) text += std::wstring(kEntrySeparator) + *name.valueName;
+    if (!RecordLineHolds(text)) return std::nullopt;
+    return text;
+}
+
+std::optional<RecordedRegistryName> ParseRecordedRegistryText(std::wstring_view entry, RecordedRegistryKind kind) {
+    if (entry.empty()) return std::nullopt;
+    RecordedRegistryName parsed;
+    switch (entry.front()) {
+        case L'D': parsed.view = RegistryViewChoice::Default; break;
+        case L'3': parsed.view = RegistryViewChoice::Bits32; break;
+        case L'6': parsed.view = RegistryViewChoice::Bits64; break;
+        default: return std::nullopt;
+    }
+    std::wstring_view keyText = entry.substr(1);
+    if (kind == RecordedRegistryKind::Value) {
+        const size_t separator = keyText.find(kEntrySeparator);
+        if (separator == std::wstring_view::npos) return std::nullopt;
+        parsed.valueName = std::wstring(keyText.substr(separator + kEntrySeparator.size()));
+        keyText = keyText.substr(0, separator);
+    }
+    const std::optional<RegistryLocation> location = ParseRegistryLocation(keyText);
+    if (!location || location->subKey.empty()) return std::nullopt;
+    parsed.root = location->root;
+    parsed.path = location->subKey;
+    return parsed;
+}
+
+std::optional<std::wstring> EnvironmentChangeText(const EnvironmentChange& change) {
+    using Kind = EnvironmentChange::Kind;
+    std::wstring text = change.kind == Kind::Created ? L"D" : change.kind == Kind::Added ? L"U" : L"W";
+    if (change.name.find(kEntrySeparator) != std::wstring::npos) return std::nullopt;
+    text += change.name;
+    if (change.kind != Kind::Created) text += std::wstring(kEntrySeparator) + change.text;
+    if (!RecordLineHolds(text)) return std::nullopt;
+    return text;
+}
+
+std::optional<EnvironmentChange> ParseEnvironmentChange(std::wstring_view entry) {
+    using Kind = EnvironmentChange::Kind;
+    if (entry.empty()) return std::nullopt;
+    EnvironmentChange change;
+    switch (entry.front()) {
+        case L'D': change.kind = Kind::Created; break;
+        case L'U': change.kind = Kind::Added; break;
+        case L'W': change.kind = Kind::Overwritten; break;
+        default: return std::nullopt;
+    }
+    const std::wstring_view body = entry.substr(1);
+    const size_t separator = change.kind == Kind::Created ? std::wstring_view::npos : body.find(kEntrySeparator);
+    change.name = std::wstring(body.substr(0, separator));
+    if (separator != std::wstring_view::npos) change.text = std::wstring(body.substr(separator + kEntrySeparator.size()));
+    return change;
+}
+
+}  // namespace qz

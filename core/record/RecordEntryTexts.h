@@ -1,0 +1,76 @@
+// The texts of the install record's entries, as the installation writes them and the
+// uninstaller reads them back: each kind's writer beside its reader. A writer returns nullopt
+// for what the record could not give back as it was written; the action is then passed over
+// before it is done.
+#pragma once
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/lists/RegistryNames.h"
+
+namespace qz {
+
+// An earlier registry value: its type (REG_SZ, REG_DWORD, ...) and its bytes as stored.
+struct EarlierRegistryData {
+    uint32_t type = 0;
+    std::vector<uint8_t> data;
+    bool operator==(const EarlierRegistryData&) const = default;
+};
+
+// "type*?hex": the type in decimal, the bytes as pairs of hexadecimal digits (any data, line
+// breaks and all, fits on the record's line).
+std::wstring EarlierRegistryDataText(const EarlierRegistryData& earlier);
+// Nullopt for a text not of that form.
+std::optional<EarlierRegistryData> ParseEarlierRegistryData(std::wstring_view text);
+
+// The record entry of `fields` joined by "*?", as the uninstaller splits it again; nullopt when it
+// would not read back as these fields: a field that does not fit on one line, or holds "*?" (an
+// [Environments] name "PATH*?x" would be read back as "PATH"). An action that needs such an entry
+// is passed over before it is done, so that the uninstaller can take back whatever was done.
+std::optional<std::wstring> RecordEntryOf(std::initializer_list<std::wstring_view> fields);
+
+// Whether the record's line gives `text` back as the value it was written as: no line break
+// ends it early, and no blank or control character at its ends is trimmed away by the reading
+// rules (the uninstaller would then name another variable, key or value).
+bool RecordLineHolds(std::wstring_view text);
+
+// A registry key ("RegistryKeys") or value ("RegistryValues") as the record names it: the view's
+// letter "D", "3" or "6", the root's long name, "\" and the key path, and for a value "*?" and
+// its name.
+struct RecordedRegistryName {
+    RegistryViewChoice view = RegistryViewChoice::Default;  // Default, Bits32 or Bits64
+    RegistryRoot root = RegistryRoot::CurrentUser;
+    std::wstring path;                      // the key below the root
+    std::optional<std::wstring> valueName;  // nullopt for a key
+    bool operator==(const RecordedRegistryName&) const = default;
+};
+
+// Nullopt when the record could not give the name back: a line that does not hold it
+// (RecordLineHolds), or a key path or value name holding "*?", where readers split an entry.
+std::optional<std::wstring> RecordedRegistryText(const RecordedRegistryName& name);
+// A key's entry is all path after the root; a value's name begins after the first "*?". Nullopt
+// for an entry with an unknown view letter or root, or without a key path.
+enum class RecordedRegistryKind { Key, Value };
+std::optional<RecordedRegistryName> ParseRecordedRegistryText(std::wstring_view entry, RecordedRegistryKind kind);
+
+// An "Environment" entry: "D" + name for a variable created, "U" + name + "*?" + text for a text
+// appended or prepended, "W" + name + "*?" + value for a value written over.
+struct EnvironmentChange {
+    enum class Kind { Created, Added, Overwritten };
+    Kind kind = Kind::Created;
+    std::wstring name;
+    std::wstring text;  // empty for Created
+    bool operator==(const EnvironmentChange&) const = default;
+};
+
+// Nullopt when the record could not give the change back: a line that does not hold it, or a
+// name holding "*?" (the text after the name may hold it: it is all the rest of the entry).
+std::optional<std::wstring> EnvironmentChangeText(const EnvironmentChange& change);
+// Nullopt for an entry of another letter.
+std::optional<EnvironmentChange> ParseEnvironmentChange(std::wstring_view entry);
+
+}  // namespace qz
