@@ -4,7 +4,7 @@
 
 #include "config/Language.h"
 #include "config/Variables.h"
-#include "core/lists/EntryList.h"
+#include "core/record/RecordEntryTexts.h"
 #include "core/record/RecordSections.h"
 #include "core/text/CommandLine.h"
 #include "core/text/TextCodec.h"
@@ -73,8 +73,11 @@ void ReportRefused(std::wstring_view what, const std::wstring& program, std::wst
 std::wstring_view UnrecordableBecause(const std::wstring& program, const RebuiltCommandLine& parameters) {
     if (parameters.refusal != CommandLineRefusal::None) return RefusalText(parameters.refusal);
     for (const std::wstring* field : {&program, &parameters.text}) {
-        if (field->find_first_of(L"\r\n") != std::wstring::npos) return L"a value holds a line break";
-        if (field->find(kEntrySeparator) != std::wstring::npos) return L"a value holds the record's separator *?";
+        switch (FieldRefusal(*field)) {
+            case RecordFieldRefusal::LineBreak: return L"a value holds a line break";
+            case RecordFieldRefusal::Separator: return L"a value holds the record's separator *?";
+            case RecordFieldRefusal::None: break;
+        }
     }
     return {};
 }
@@ -85,9 +88,10 @@ void RecordForUninstall(std::wstring_view section, const CommandEntry& command) 
     const RebuiltCommandLine parameters = ExpandParameters(command.parameters, program);
     if (const std::wstring_view why = UnrecordableBecause(program, parameters); !why.empty())
         return ReportRefused(L"Command not recorded for the uninstallation: ", program, why);
+    const std::optional<std::wstring> recorded = RecordableEntry(
+        RecordedCommandText({program, parameters.text, command.window, command.wait, command.runAsAdministrator}), program);
     // The record leaves out a record it already holds.
-    AddToInstallRecord(section, program + L"*?" + parameters.text + L"*?" + command.window + L"*?" + command.wait +
-                                    L"*?" + command.runAsAdministrator);
+    if (recorded) AddToInstallRecord(section, *recorded);
 }
 
 // A batch file directly in SetupTempDir is the setup's own: its lines get the run's values.

@@ -11,6 +11,7 @@
 #include "core/ini/IniLines.h"
 #include "core/ini/IniTextEdit.h"
 #include "core/lists/EntryList.h"
+#include "core/record/RecordEntryTexts.h"
 #include "core/record/RecordSections.h"
 #include "core/text/TextCodec.h"
 #include "core/text/TextRules.h"
@@ -83,7 +84,8 @@ void WriteIniEntry(std::wstring_view entry) {
     // (a new file is removed whole).
     std::optional<std::wstring> recorded;
     if (run.UninstallEnabled && record)
-        recorded = existed ? RecordableEntry({path, section, key}) : RecordableEntry({path});
+        recorded = existed ? RecordableEntry(RecordedIniValueText({path, section, key}), path + L" " + section + L" " + key)
+                           : RecordableEntry({path});
     const bool fits = FitsIniLines(section, key, value);
     if (!fits) run.Log.AddLogLine(L"Passed over, its section, key or value would not stay in its line: " + path);
     if (!fits || (run.UninstallEnabled && record && !recorded)) {

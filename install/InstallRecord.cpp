@@ -115,14 +115,15 @@ bool AddOverwrittenToInstallRecord(std::wstring_view section, std::wstring_view 
     return false;
 }
 
-std::optional<std::wstring> RecordableEntry(std::initializer_list<std::wstring_view> fields) {
-    std::optional<std::wstring> entry = RecordEntryOf(fields);
-    if (!entry) {
-        std::wstring text;
-        for (const std::wstring_view field : fields) text += (text.empty() ? L"" : L" ") + std::wstring(field);
-        Run().Log.AddLogLine(L"Passed over, the uninstaller could not read its record entry back: " + text);
-    }
+std::optional<std::wstring> RecordableEntry(std::optional<std::wstring> entry, std::wstring_view what) {
+    if (!entry) Run().Log.AddLogLine(L"Passed over, the uninstaller could not read its record entry back: " + std::wstring(what));
     return entry;
+}
+
+std::optional<std::wstring> RecordableEntry(std::initializer_list<std::wstring_view> fields) {
+    std::wstring what;
+    for (const std::wstring_view field : fields) what += (what.empty() ? L"" : L" ") + std::wstring(field);
+    return RecordableEntry(RecordEntryOf(fields), what);
 }
 
 void SaveInstallRecord() {

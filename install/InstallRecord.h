@@ -29,9 +29,11 @@ bool AddToInstallRecord(std::wstring_view section, std::wstring_view value);
 // Both or neither, refused as AddToInstallRecord refuses.
 bool AddOverwrittenToInstallRecord(std::wstring_view section, std::wstring_view value, std::wstring_view earlier);
 
-// The record entry of `fields` (RecordEntryOf); nullopt, with a log line, when the uninstaller
-// could not read it back. The caller then passes over its action before doing any of it and
-// reports that as the action's failure.
+// `entry`, made by a writer of core/record/RecordEntryTexts.h; nullopt, with a log line naming
+// `what`, when the uninstaller could not read it back. The caller then passes over its action
+// before doing any of it and reports that as the action's failure.
+std::optional<std::wstring> RecordableEntry(std::optional<std::wstring> entry, std::wstring_view what);
+// As above for the entry of `fields` (RecordEntryOf), named by its fields.
 std::optional<std::wstring> RecordableEntry(std::initializer_list<std::wstring_view> fields);
 
 // Saves the record in SetupTempDir and releases it; with UninstallEnabled, copies it into the

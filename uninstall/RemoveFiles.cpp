@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/ini/IniTextEdit.h"
-#include "core/lists/EntryList.h"
+#include "core/record/RecordEntryTexts.h"
 #include "core/record/RecordSections.h"
 #include "core/text/PathRules.h"
 #include "core/text/TextCodec.h"
@@ -83,11 +83,11 @@ void EmptyFolder(const std::wstring& folder, const std::vector<std::wstring>& ou
 
 void RemoveIniValues(const IniDocument& record) {
     for (const KeyedRecordEntry& entry : KeyedRecordEntriesLastFirst(record, kRecordIniValues)) {
-        const std::vector<std::wstring> fields = SplitEntry(entry.value, kEntrySeparator);
-        if (fields.size() != 3 || !FileExists(fields[0])) continue;
+        const std::optional<RecordedIniValue> value = ParseRecordedIniValue(entry.value);
+        if (!value || !FileExists(value->path)) continue;
         const std::optional<std::wstring> earlierLine = record.Find(kEarlierIniValues, entry.key);
-        if (!UndoIniValue(fields[0], fields[1], fields[2], earlierLine))
-            ReportFailure(L"Error editing INI file: ", fields[0]);
+        if (!UndoIniValue(value->path, value->section, value->key, earlierLine))
+            ReportFailure(L"Error editing INI file: ", value->path);
     }
 }
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/lists/EntryList.h"
 #include "core/record/InstallRecordDocument.h"
+#include "core/record/RecordEntryTexts.h"
 #include "core/text/TextRules.h"
 #include "platform/FileIO.h"
 #include "platform/Shell.h"
@@ -18,13 +18,14 @@ namespace qz {
 
 void RunUninstallCommands(const IniDocument& record, std::wstring_view section) {
     for (const std::wstring& entry : RecordEntries(record, section)) {
-        const std::vector<std::wstring> fields = SplitEntry(entry, kEntrySeparator);
-        if (fields.size() != 5) continue;
-        const int show = ShowCommandOf(UpperCase(fields[2]));
-        if (FileExists(fields[0]))
-            RunProgram(nullptr, fields[0], fields[1], show, UpperCase(fields[3]) == L"YES", UpperCase(fields[4]) == L"YES");
+        const std::optional<RecordedCommand> command = ParseRecordedCommand(entry);
+        if (!command) continue;
+        const int show = ShowCommandOf(UpperCase(command->window));
+        if (FileExists(command->program))
+            RunProgram(nullptr, command->program, command->parameters, show, UpperCase(command->wait) == L"YES",
+                       UpperCase(command->runAsAdministrator) == L"YES");
         else
-            ShellOpen(nullptr, fields[0], {}, {}, show);
+            ShellOpen(nullptr, command->program, {}, {}, show);
         ProcessMessages();
     }
 }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace qz {
 
@@ -43,11 +44,17 @@ std::optional<EarlierRegistryData> ParseEarlierRegistryData(std::wstring_view te
     return earlier;
 }
 
+RecordFieldRefusal FieldRefusal(std::wstring_view field) {
+    if (!FitsOnOneLine(field)) return RecordFieldRefusal::LineBreak;
+    if (field.find(kEntrySeparator) != std::wstring_view::npos) return RecordFieldRefusal::Separator;
+    return RecordFieldRefusal::None;
+}
+
 std::optional<std::wstring> RecordEntryOf(std::initializer_list<std::wstring_view> fields) {
     std::wstring entry;
     bool first = true;
     for (const std::wstring_view field : fields) {
-        if (!FitsOnOneLine(field) || field.find(kEntrySeparator) != std::wstring_view::npos) return std::nullopt;
+        if (FieldRefusal(field) != RecordFieldRefusal::None) return std::nullopt;
         if (!std::exchange(first, false)) entry += kEntrySeparator;
         entry += field;
     }
@@ -120,6 +127,27 @@ std::optional<EnvironmentChange> ParseEnvironmentChange(std::wstring_view entry)
     change.name = std::wstring(body.substr(0, separator));
     if (separator != std::wstring_view::npos) change.text = std::wstring(body.substr(separator + kEntrySeparator.size()));
     return change;
+}
+
+std::optional<std::wstring> RecordedIniValueText(const RecordedIniValue& value) {
+    return RecordEntryOf({value.path, value.section, value.key});
+}
+
+std::optional<RecordedIniValue> ParseRecordedIniValue(std::wstring_view entry) {
+    std::vector<std::wstring> fields = SplitEntry(entry, kEntrySeparator);
+    if (fields.size() != 3) return std::nullopt;
+    return RecordedIniValue{std::move(fields[0]), std::move(fields[1]), std::move(fields[2])};
+}
+
+std::optional<std::wstring> RecordedCommandText(const RecordedCommand& command) {
+    return RecordEntryOf({command.program, command.parameters, command.window, command.wait, command.runAsAdministrator});
+}
+
+std::optional<RecordedCommand> ParseRecordedCommand(std::wstring_view entry) {
+    std::vector<std::wstring> fields = SplitEntry(entry, kEntrySeparator);
+    if (fields.size() != 5) return std::nullopt;
+    return RecordedCommand{std::move(fields[0]), std::move(fields[1]), std::move(fields[2]), std::move(fields[3]),
+                           std::move(fields[4])};
 }
 
 }  // namespace qz

@@ -73,4 +73,29 @@ std::optional<std::wstring> EnvironmentChangeText(const EnvironmentChange& chang
 // Nullopt for an entry of another letter.
 std::optional<EnvironmentChange> ParseEnvironmentChange(std::wstring_view entry);
 
+// An "INIValues" entry: the file, section and key of a value the installation set.
+struct RecordedIniValue {
+    std::wstring path, section, key;
+    bool operator==(const RecordedIniValue&) const = default;
+};
+// Nullopt as RecordEntryOf refuses its fields.
+std::optional<std::wstring> RecordedIniValueText(const RecordedIniValue& value);
+// Nullopt for an entry of other than three fields (split as SplitEntry splits, blanks trimmed).
+std::optional<RecordedIniValue> ParseRecordedIniValue(std::wstring_view entry);
+
+// An "ExecBeforeUninstall" or "ExecAfterUninstall" entry: the program, its parameters as its
+// command line gets them, and the window, wait and run-as-administrator fields of its
+// [Commands] entry as written there.
+struct RecordedCommand {
+    std::wstring program, parameters, window, wait, runAsAdministrator;
+    bool operator==(const RecordedCommand&) const = default;
+};
+// Why a field cannot stand in an entry: a line break would end its line, "*?" would split it.
+enum class RecordFieldRefusal { None, LineBreak, Separator };
+RecordFieldRefusal FieldRefusal(std::wstring_view field);
+// Nullopt where a field is refused (FieldRefusal).
+std::optional<std::wstring> RecordedCommandText(const RecordedCommand& command);
+// Nullopt for an entry of other than five fields.
+std::optional<RecordedCommand> ParseRecordedCommand(std::wstring_view entry);
+
 }  // namespace qz
