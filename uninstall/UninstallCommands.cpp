@@ -12,7 +12,7 @@
 #include "platform/Shell.h"
 #include "run/MessagePump.h"
 #include "system/Programs.h"
-#include "uninstall/RecordEntries.h"
+#include "undo/RecordEntries.h"
 
 namespace qz {
 

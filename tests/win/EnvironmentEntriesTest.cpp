@@ -13,7 +13,7 @@
 #include "run/RunState.h"
 #include "tests/fixtures/ScopedRegistryValue.h"
 #include "tests/fixtures/StandInRunTest.h"
-#include "uninstall/RestoreEnvironment.h"
+#include "undo/RestoreEnvironment.h"
 
 namespace qz {
 namespace {

@@ -12,7 +12,7 @@
 #include "tests/fixtures/FixtureProcess.h"
 #include "tests/fixtures/PlantedNames.h"
 #include "tests/fixtures/StandInRunTest.h"
-#include "uninstall/RemoveFiles.h"
+#include "undo/RemoveFiles.h"
 
 namespace qz {
 namespace {

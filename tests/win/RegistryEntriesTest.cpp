@@ -14,7 +14,7 @@
 #include "platform/RegistryKey.h"
 #include "run/RunState.h"
 #include "tests/fixtures/StandInRunTest.h"
-#include "uninstall/RemoveRegistryEntries.h"
+#include "undo/RemoveRegistryEntries.h"
 
 namespace qz {
 namespace {

@@ -29,7 +29,7 @@
 #include "tests/fixtures/PlantedNames.h"
 #include "tests/fixtures/ScopedRegistryValue.h"
 #include "tests/fixtures/StandInRunTest.h"
-#include "uninstall/RestoreEnvironment.h"
+#include "undo/RestoreEnvironment.h"
 #include "uninstall/UninstallPrompts.h"
 
 namespace qz {

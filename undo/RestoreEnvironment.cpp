@@ -1,4 +1,4 @@
-#include "uninstall/RestoreEnvironment.h"
+#include "undo/RestoreEnvironment.h"
 
 #include <windows.h>
 
@@ -9,7 +9,7 @@
 #include "core/record/RecordSections.h"
 #include "platform/RegistryKey.h"
 #include "run/RunState.h"
-#include "uninstall/RecordEntries.h"
+#include "undo/RecordEntries.h"
 
 namespace qz {
 namespace {

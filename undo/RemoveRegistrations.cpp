@@ -1,4 +1,4 @@
-#include "uninstall/RemoveRegistrations.h"
+#include "undo/RemoveRegistrations.h"
 
 #include <windows.h>
 #include <oleauto.h>
@@ -19,7 +19,7 @@
 #include "run/MessagePump.h"
 #include "run/RunState.h"
 #include "system/Programs.h"
-#include "uninstall/RecordEntries.h"
+#include "undo/RecordEntries.h"
 
 namespace qz {
 namespace {

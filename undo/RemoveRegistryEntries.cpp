@@ -1,4 +1,4 @@
-#include "uninstall/RemoveRegistryEntries.h"
+#include "undo/RemoveRegistryEntries.h"
 
 #include <windows.h>
 
@@ -11,7 +11,7 @@
 #include "platform/RegistryKey.h"
 #include "core/record/InstallRecordDocument.h"
 #include "run/RunState.h"
-#include "uninstall/RecordEntries.h"
+#include "undo/RecordEntries.h"
 
 namespace qz {
 namespace {

@@ -1,4 +1,5 @@
-// Removing what the installation put on disk: its INI values, its files, its folders.
+// Removing what the installation put on disk: its INI values, its files, its folders; the
+// reversal that the uninstaller and a rolled-back installation share.
 #pragma once
 #include <string>
 #include <vector>
@@ -19,16 +20,6 @@ std::vector<std::wstring> RemoveFiles(const IniDocument& record);
 // Removes the "Folders" entries that are empty, innermost first (the record lists outer
 // folders before inner ones); a folder that still holds anything stays.
 void RemoveFolders(const IniDocument& record);
-
-// The "Folders" entries still there that hold anything but `ours` (the installation's files
-// still in use): files the installation did not put there, such as the product's settings or
-// the user's own files. Only the installation folder and the folders inside it: a folder it
-// created around it (a company's folder, a menu group's parent) may hold other products.
-std::vector<std::wstring> FoldersWithOtherFiles(const IniDocument& record, const std::vector<std::wstring>& ours);
-
-// Deletes everything inside `folders` but `ours`; a link inside is removed, never followed.
-// RemoveFolders then takes the folders.
-void RemoveFolderContents(const std::vector<std::wstring>& folders, const std::vector<std::wstring>& ours);
 
 // Files that were in use: deleted when they are free by now, else marked for deletion when
 // Windows restarts. Returns those marked; one that can be neither is a failure.

@@ -1,4 +1,4 @@
-#include "uninstall/RecordEntries.h"
+#include "undo/RecordEntries.h"
 
 #include "platform/RegistryKey.h"
 

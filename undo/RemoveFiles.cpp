@@ -1,4 +1,4 @@
-#include "uninstall/RemoveFiles.h"
+#include "undo/RemoveFiles.h"
 
 #include <windows.h>
 
@@ -17,7 +17,7 @@
 #include "platform/FreshFiles.h"
 #include "core/record/InstallRecordDocument.h"
 #include "run/RunState.h"
-#include "uninstall/RecordEntries.h"
+#include "undo/RecordEntries.h"
 
 namespace qz {
 namespace {
@@ -40,43 +40,6 @@ bool UndoIniValue(const std::wstring& path, const std::wstring& section, const s
     if (!edited) edited = RemoveIniValueInText(file.text, section, key);
     if (*edited == file.text) return true;
     return ReplaceFileContents(path, EncodeText(*edited, file.encoding));
-}
-
-bool IsOneOf(const std::wstring& path, const std::vector<std::wstring>& paths) {
-    return std::any_of(paths.begin(), paths.end(), [&](const std::wstring& other) { return SameText(path, other); });
-}
-
-// A link (junction, symbolic link) to a folder elsewhere: removed, never entered.
-bool IsLink(const std::wstring& path) {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-}
-
-// True when `folder` holds anything but `ours` and the folders on their way to them.
-bool HoldsOtherThan(const std::wstring& folder, const std::vector<std::wstring>& ours) {
-    for (const DirEntry& entry : ListDirectory(folder)) {
-        const std::wstring path = folder + L"\\" + entry.name;
-        if (!entry.isDirectory ? !IsOneOf(path, ours)
-                               : IsLink(path) || ListDirectory(path).empty() || HoldsOtherThan(path, ours))
-            return true;
-    }
-    return false;
-}
-
-// Deletes what `folder` holds, but `ours`, innermost first; what cannot be deleted is logged.
-void EmptyFolder(const std::wstring& folder, const std::vector<std::wstring>& ours) {
-    for (const DirEntry& entry : ListDirectory(folder)) {
-        const std::wstring path = folder + L"\\" + entry.name;
-        if (entry.isDirectory && !IsLink(path)) {
-            EmptyFolder(path, ours);
-            if (!RemoveDir(path)) Run().Log.AddLogLine(L"Folder not empty, kept: " + path);
-        } else if (entry.isDirectory) {
-            if (!RemoveDir(path)) Run().Log.AddLogLine(L"Error removing link: " + path);
-        } else if (!IsOneOf(path, ours)) {
-            SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-            if (!DeleteFileAt(path)) Run().Log.AddLogLine(L"Error removing file: " + path);
-        }
-    }
 }
 
 }  // namespace
@@ -107,24 +70,6 @@ void RemoveFolders(const IniDocument& record) {
     const std::vector<std::wstring> folders = RecordEntries(record, kRecordFolders);
     for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder)
         if (DirectoryExists(*folder)) RemoveDir(*folder);
-}
-
-std::vector<std::wstring> FoldersWithOtherFiles(const IniDocument& record, const std::vector<std::wstring>& ours) {
-    std::vector<std::wstring> holding;
-    const std::wstring installDir = record.ReadString(kRecordGeneral, kGeneralInstallDir);
-    if (installDir.empty()) return holding;
-    for (const std::wstring& folder : RecordEntries(record, kRecordFolders)) {
-        if (!SameText(folder, installDir) && !IsInside(folder, installDir)) continue;
-        if (DirectoryExists(folder) && HoldsOtherThan(folder, ours)) holding.push_back(folder);
-    }
-    return holding;
-}
-
-void RemoveFolderContents(const std::vector<std::wstring>& folders, const std::vector<std::wstring>& ours) {
-    for (const std::wstring& folder : folders) {
-        Run().Log.AddLogLine(L"Removing the files left in: " + folder);
-        EmptyFolder(folder, ours);
-    }
 }
 
 std::vector<std::wstring> RemoveFilesInUse(const std::vector<std::wstring>& files) {
