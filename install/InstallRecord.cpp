@@ -4,6 +4,7 @@
 
 #include "core/record/RecordEntryTexts.h"
 #include "core/record/RecordSections.h"
+#include "run/ActionFailure.h"
 #include "run/RunState.h"
 #include "config/Language.h"
 #include "config/Variables.h"
@@ -29,10 +30,8 @@ std::wstring InstalledRecordPath() { return InstallDir() + L"\\" + std::wstring(
 const wchar_t* Flag(bool on) { return on ? L"1" : L"0"; }
 
 void NotRecorded(std::wstring_view section, std::wstring_view value) {
-    RunState& run = Run();
-    run.Log.AddLogLine(L"Not recorded for the uninstaller, the entry would span lines: " + std::wstring(section) + L": " +
-                       std::wstring(value));
-    run.ErrorsOccurred = true;
+    ReportFailure(Run(), L"Not recorded for the uninstaller, the entry would span lines: " + std::wstring(section) + L": " +
+                             std::wstring(value));
 }
 
 // A header text as the uninstaller and the updater read it: their line break is "%n", so that
