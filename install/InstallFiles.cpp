@@ -175,16 +175,16 @@ bool FilePhase::CreateFolders(const Entry& entry) {
         knownFolder_ = parent;
         return true;
     }
-    for (const std::wstring& folder : FolderCandidates(entry.destination)) {
-        if (DirectoryExists(folder)) continue;
-        if (!CreateDir(folder)) {
-            run.Log.AddLogLine(L"Error creating folder: " + folder);
-            if (!run.SilentMode)
-                Prompts().ShowMessage(FormattedLanguageText(L"Messages", 13, folder), L"Setup",
-                                      MB_OK | MB_ICONERROR);
-            return false;
-        }
+    const std::optional<std::wstring> failed = CreateMissingFolders(entry.destination, [&](const std::wstring& folder) {
         if (run.UninstallEnabled && entry.fields.uninstall) AddToInstallRecord(kRecordFolders, folder);
+    });
+    if (failed) {
+        const std::wstring& folder = *failed;
+        run.Log.AddLogLine(L"Error creating folder: " + folder);
+        if (!run.SilentMode)
+            Prompts().ShowMessage(FormattedLanguageText(L"Messages", 13, folder), L"Setup",
+                                  MB_OK | MB_ICONERROR);
+        return false;
     }
     knownFolder_ = parent;
     return true;

@@ -74,13 +74,12 @@ void ReportFailure(const std::wstring& logLine, int message, const std::wstring&
 // Creates the folders the link file needs, outermost first, recording each new one.
 bool CreateFolders(const std::wstring& linkFile) {
     const RunState& run = Run();
-    for (const std::wstring& folder : FolderCandidates(linkFile)) {
-        if (DirectoryExists(folder)) continue;
-        if (!CreateDir(folder)) {
-            ReportFailure(L"Error creating directory: ", 13, folder);
-            return false;
-        }
+    const std::optional<std::wstring> failed = CreateMissingFolders(linkFile, [&](const std::wstring& folder) {
         if (run.UninstallEnabled) AddToInstallRecord(kRecordFolders, folder);
+    });
+    if (failed) {
+        ReportFailure(L"Error creating directory: ", 13, *failed);
+        return false;
     }
     return true;
 }

@@ -39,7 +39,7 @@ bool DeleteKey(const RecordedRegistryEntry& entry) {
     RegistryKey parent;
     if (!parent.Open(entry.root, parentPath, KEY_READ | KEY_WRITE | entry.view))
         return parent.LastError() == ERROR_FILE_NOT_FOUND;
-    return parent.DeleteTree(name, entry.view) || parent.LastError() == ERROR_FILE_NOT_FOUND;
+    return parent.DeleteTreeIfPresent(name, entry.view);
 }
 
 enum class KeyKind { AddRemoveEntry, Other };
@@ -81,7 +81,7 @@ void RemoveRegistryValues(const IniDocument& record) {
         if (earlier) {
             if (!key.WriteValue(entry->valueName, {earlier->type, earlier->data}))
                 ReportFailure(L"Error restoring registry value: ", text.substr(1));
-        } else if (!key.DeleteValue(entry->valueName) && key.LastError() != ERROR_FILE_NOT_FOUND) {
+        } else if (!key.DeleteValueIfPresent(entry->valueName)) {
             ReportFailure(L"Error removing registry value: ", text.substr(1));
         }
     }
