@@ -9,6 +9,7 @@
 #include "core/record/RecordSections.h"
 #include "core/text/TextRules.h"
 #include "platform/RegistryKey.h"
+#include "platform/Shell.h"
 #include "core/record/InstallRecordDocument.h"
 #include "run/RunState.h"
 #include "undo/RecordEntries.h"
@@ -23,6 +24,17 @@ bool IsAddRemoveEntry(const RecordedRegistryEntry& entry) {
     return entry.path.size() > kAddRemoveParent.size() &&
            SameText(std::wstring_view(entry.path).substr(0, kAddRemoveParent.size()), kAddRemoveParent) &&
            entry.path.find(L'\\', kAddRemoveParent.size()) == std::wstring::npos;
+}
+
+// Where associations live: the classes of the machine or the user (install/Associations records
+// "SOFTWARE\Classes\.ext" and "SOFTWARE\Classes\extfile" under HKLM or HKCU), or HKCR itself.
+constexpr std::wstring_view kClassesParent = L"SOFTWARE\\CLASSES\\";
+
+bool IsClassesKey(const RecordedRegistryEntry& entry) {
+    if (entry.root == HKEY_CLASSES_ROOT) return true;
+    return (entry.root == HKEY_LOCAL_MACHINE || entry.root == HKEY_CURRENT_USER) &&
+           entry.path.size() > kClassesParent.size() &&
+           SameText(std::wstring_view(entry.path).substr(0, kClassesParent.size()), kClassesParent);
 }
 
 void ReportFailure(const wchar_t* what, const std::wstring& entry) {
@@ -44,7 +56,9 @@ bool DeleteKey(const RecordedRegistryEntry& entry) {
 
 enum class KeyKind { AddRemoveEntry, Other };
 
-void RemoveKeys(const IniDocument& record, KeyKind kind) {
+// Whether a key of the classes was among the keys removed.
+bool RemoveKeys(const IniDocument& record, KeyKind kind) {
+    bool classes = false;
     const bool setup64Bit = Run().Setup64Bit;
     const std::vector<std::wstring> entries = RecordEntries(record, kRecordRegistryKeys);
     for (auto text = entries.rbegin(); text != entries.rend(); ++text) {
@@ -53,7 +67,9 @@ void RemoveKeys(const IniDocument& record, KeyKind kind) {
         if (!entry) continue;
         if (IsAddRemoveEntry(*entry) != (kind == KeyKind::AddRemoveEntry)) continue;
         if (!DeleteKey(*entry)) ReportFailure(L"Error removing registry key: ", text->substr(1));
+        classes = classes || IsClassesKey(*entry);
     }
+    return classes;
 }
 
 }  // namespace
@@ -87,7 +103,10 @@ void RemoveRegistryValues(const IniDocument& record) {
     }
 }
 
-void RemoveRegistryKeys(const IniDocument& record) { RemoveKeys(record, KeyKind::Other); }
+void RemoveRegistryKeys(const IniDocument& record) {
+    // Once for all keys, so that Explorer drops the removed icons and verbs.
+    if (RemoveKeys(record, KeyKind::Other)) NotifyAssociationsChanged();
+}
 
 void RemoveAddRemoveEntry(const IniDocument& record) { RemoveKeys(record, KeyKind::AddRemoveEntry); }
 
