@@ -67,8 +67,7 @@ bool WriteValues(RegistryKey& key) {
 AddRemoveKey AddRemoveKeyForRun() {
     const RunState& run = Run();
     const std::wstring guid = run.SetupConfig.ReadString(L"Setup", L"GUID");
-    // Named explicitly, so that the 64-bit twin writes where the 32-bit engine would.
-    const REGSAM access = KEY_ALL_ACCESS | (run.Setup64Bit ? KEY_WOW64_64KEY : KEY_WOW64_32KEY);
+    const REGSAM access = KEY_ALL_ACCESS | RegistrySetupView(run.Setup64Bit);
     if (run.PerUserInstall) {
         std::wstring path = std::wstring(L"Software\\") + kUninstallKey + guid;
         return {HKEY_CURRENT_USER, path, L"HKEY_CURRENT_USER\\" + path, access};

@@ -29,10 +29,10 @@ constexpr REGSAM kView = KEY_WOW64_32KEY;
 void RemoveUserChoices(const std::wstring& extension, bool machineWide) {
     RegistryKey key;
     if (machineWide && key.Open(HKEY_CURRENT_USER, L"Software\\Classes", KEY_ALL_ACCESS | kView))
-        key.DeleteTree(L"." + extension, kView);
+        (void)key.DeleteTreeIfPresent(L"." + extension, kView);
     if (key.Open(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts",
                  KEY_ALL_ACCESS | kView))
-        key.DeleteTree(L"." + extension, kView);
+        (void)key.DeleteTreeIfPresent(L"." + extension, kView);
 }
 
 }  // namespace

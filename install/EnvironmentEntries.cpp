@@ -17,6 +17,7 @@
 #include "run/ActionFailure.h"
 #include "run/MessagePump.h"
 #include "run/RunState.h"
+#include "system/SettingKeys.h"
 
 namespace qz {
 namespace {
@@ -38,7 +39,7 @@ bool ApplyOperation(RegistryKey& key, const std::wstring& name, Operation operat
                     bool record) {
     const std::optional<RegistryValue> stored = key.ReadValue(name);
     if (!stored && key.LastError() != ERROR_FILE_NOT_FOUND) return false;
-    if (operation == Operation::Remove) return !stored || key.DeleteValue(name);
+    if (operation == Operation::Remove) return key.DeleteValueIfPresent(name);
     if (operation == Operation::Unknown) return true;
 
     std::wstring value = text;
@@ -68,14 +69,7 @@ bool ApplyOperation(RegistryKey& key, const std::wstring& name, Operation operat
     return true;
 }
 
-// The machine's variables for an administrator, else the user's; opened, never created.
-bool OpenEnvironmentKey(RegistryKey& key) {
-    const RunState& run = Run();
-    // Named explicitly, so that the 64-bit twin opens the key the 32-bit engine would.
-    const REGSAM access = KEY_ALL_ACCESS | (run.Setup64Bit ? KEY_WOW64_64KEY : KEY_WOW64_32KEY);
-    if (run.IsAdmin)
-        return key.Open(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment", access);
-    return key.Open(HKEY_CURRENT_USER, L"Environment", access);
+
 }
 
 }  // namespace
@@ -89,7 +83,7 @@ void SetEnvironmentEntry(std::wstring_view entry) {
     const bool record = UpperCase(fields[3]) == L"YES";
 
     RegistryKey key;
-    if (!OpenEnvironmentKey(key) || !ApplyOperation(key, name, operation, text, record && Run().UninstallEnabled)) {
+    if (!OpenEnvironmentKey(Run(), key) || !ApplyOperation(key, name, operation, text, record && Run().UninstallEnabled)) {
         // No language text exists for this failure: the box shows the log's English line.
         const std::wstring line = L"Error setting environment variable: " + name;
         ReportFailure(Run(), line, FailureBox{line});

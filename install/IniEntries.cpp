@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "config/Language.h"
@@ -18,6 +19,7 @@
 #include "install/InstallRecord.h"
 #include "platform/FileIO.h"
 #include "platform/FreshFiles.h"
+#include "platform/TextFile.h"
 #include "run/ActionFailure.h"
 #include "run/MessagePump.h"
 #include "run/RunState.h"
@@ -39,9 +41,9 @@ std::optional<IniEdit> EditFile(const std::wstring& path, bool existed, const st
                                 bool recordEarlier) {
     DecodedText file{std::wstring(), TextEncoding::Ansi};
     if (existed) {
-        const std::optional<std::string> bytes = ReadWholeFile(path);
-        if (!bytes) return std::nullopt;
-        file = DecodeText(*bytes, TextEncoding::Ansi);
+        std::optional<DecodedText> read = ReadTextFile(path);
+        if (!read) return std::nullopt;
+        file = std::move(*read);
     }
     IniEdit edit{true, IniKeyLineInText(file.text, section, key)};
     if (!overwrite && edit.earlierLine) return IniEdit{};
@@ -54,7 +56,7 @@ std::optional<IniEdit> EditFile(const std::wstring& path, bool existed, const st
     const std::optional<std::wstring> edited = SetIniValueInText(file.text, section, key, value);
     if (!edited) return std::nullopt;
     // Written beside the file and renamed over it: a failure leaves the file as it was.
-    if (ReplaceFileContents(path, EncodeText(*edited, file.encoding))) return edit;
+    if (ReplaceTextFile(path, {*edited, file.encoding})) return edit;
     return std::nullopt;
 }
 

@@ -176,13 +176,12 @@ bool FilePhase::CreateFolders(const Entry& entry) {
         knownFolder_ = parent;
         return true;
     }
-    for (const std::wstring& folder : FolderCandidates(entry.destination)) {
-        if (DirectoryExists(folder)) continue;
-        if (!CreateDir(folder)) {
-            ReportFailure(run, L"Error creating folder: " + folder, MessageFailureBox(13, folder));
-            return false;
-        }
+    const std::optional<std::wstring> failed = CreateMissingFolders(entry.destination, [&](const std::wstring& folder) {
         if (run.UninstallEnabled && entry.fields.uninstall) AddToInstallRecord(kRecordFolders, folder);
+    });
+    if (failed) {
+        ReportFailure(run, L"Error creating folder: " + *failed, MessageFailureBox(13, *failed));
+        return false;
     }
     knownFolder_ = parent;
     return true;

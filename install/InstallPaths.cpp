@@ -1,5 +1,7 @@
 #include "install/InstallPaths.h"
 
+#include "platform/FileIO.h"
+
 namespace qz {
 namespace {
 
@@ -47,6 +49,16 @@ std::vector<std::wstring> FolderCandidates(std::wstring_view destination) {
     for (size_t i = start; i < destination.size(); ++i)
         if (destination[i] == L'\\') folders.emplace_back(destination.substr(0, i));
     return folders;
+}
+
+std::optional<std::wstring> CreateMissingFolders(std::wstring_view destination,
+                                                 const std::function<void(const std::wstring&)>& created) {
+    for (const std::wstring& folder : FolderCandidates(destination)) {
+        if (DirectoryExists(folder)) continue;
+        if (!CreateDir(folder)) return folder;
+        created(folder);
+    }
+    return std::nullopt;
 }
 
 }  // namespace qz

@@ -41,13 +41,6 @@ bool AssociationsChosen() {
     return Run().Fields->TaskCheck(TaskCheckBox::Associate).Chosen();
 }
 
-// Tells running programs that the environment changed; the answer does not matter.
-void BroadcastEnvironmentChange() {
-    DWORD_PTR result = 0;
-    SendMessageTimeoutW(HWND_BROADCAST, WM_WININICHANGE, 0, reinterpret_cast<LPARAM>(L"Environment"),
-                        SMTO_ABORTIFHUNG, 5000, &result);
-}
-
 }  // namespace
 
 UpdaterSettingEntries MakeUpdaterSettingEntries() {

@@ -1,9 +1,7 @@
 #include "install/Registrations.h"
 
 #include <windows.h>
-#include <oleauto.h>
 
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -17,17 +15,16 @@
 #include "platform/RegistryKey.h"
 #include "platform/Shell.h"
 #include "platform/SystemLibrary.h"
+#include "platform/TypeLibrary.h"
 #include "run/ActionFailure.h"
 #include "run/InstallProgress.h"
 #include "run/MessagePump.h"
 #include "run/RunState.h"
 #include "system/Programs.h"
+#include "system/SettingKeys.h"
 
 namespace qz {
 namespace {
-
-// A broadcast waits at most this long for each window, so that a hung one cannot stop the setup.
-constexpr UINT kBroadcastTimeoutMs = 5000;
 
 // The log texts and the language text of one action's reports.
 struct ActionTexts {
@@ -56,33 +53,6 @@ void Record(std::wstring_view section, const std::wstring& value, bool record) {
     if (record && Run().UninstallEnabled) AddToInstallRecord(section, value);
 }
 
-// `fileName` in the system folder; empty when the folder is unknown.
-std::wstring SystemProgram(const wchar_t* fileName) {
-    const std::optional<std::wstring> folder = ResolveBuiltInVariable(L"<SystemDir>");
-    return folder && !folder->empty() ? JoinPath(*folder, fileName) : std::wstring();
-}
-
-struct ReleaseTypeLib {
-    void operator()(ITypeLib* library) const { library->Release(); }
-};
-using TypeLibPtr = std::unique_ptr<ITypeLib, ReleaseTypeLib>;
-
-using LoadTypeLibFn = HRESULT(WINAPI*)(LPCOLESTR, ITypeLib**);
-using RegisterTypeLibFn = HRESULT(WINAPI*)(ITypeLib*, LPCOLESTR, LPCOLESTR);
-
-// Loads and registers the type library; false when either fails.
-bool LoadAndRegister(const std::wstring& path) {
-    static const ModuleHandle oleaut32 = LoadSystemLibrary(L"oleaut32.dll");
-    static const auto load = ProcAddress<LoadTypeLibFn>(oleaut32.Get(), "LoadTypeLib");
-    static const auto registerLibrary = ProcAddress<RegisterTypeLibFn>(oleaut32.Get(), "RegisterTypeLib");
-    if (!load || !registerLibrary) return false;
-    ITypeLib* loaded = nullptr;
-    if (FAILED(load(path.c_str(), &loaded)) || !loaded) return false;
-    const TypeLibPtr library(loaded);
-    const std::wstring helpFolder = ExtractFileDir(path);
-    return SUCCEEDED(registerLibrary(library.get(), path.c_str(), helpFolder.c_str()));
-}
-
 }  // namespace
 
 void RegisterFont(const std::wstring& path, bool record) {
@@ -91,28 +61,24 @@ void RegisterFont(const std::wstring& path, bool record) {
         ReportNotRegistered(kFontTexts, path);
         return;
     }
-    DWORD_PTR result = 0;
-    SendMessageTimeoutW(HWND_BROADCAST, WM_FONTCHANGE, 0, 0, SMTO_ABORTIFHUNG, kBroadcastTimeoutMs, &result);
+    BroadcastFontChange();
     Record(kRecordFonts, path, record);
 }
 
 bool RegisterActiveX(const std::wstring& path, bool record) {
     if (!FileFound(path, kActiveXTexts.notFound)) return false;
-    const std::wstring tool = SystemProgram(L"regsvr32.exe");
-    // With a 64-bit setup redirection is off here, so the native tool of 64-bit Windows runs.
-    const bool started = !tool.empty() && RunProgram(nullptr, tool, L"/s \"" + path + L"\"", SW_SHOWNORMAL, true, false);
-    // The tool ends with 0 only when the library registered itself.
-    if (started && Run().LastExitCode == L"0")
+    const bool registered = RunRegsvr32(Run(), path, Regsvr32::Register);
+    if (registered)
         Record(kRecordActiveX, path, record);
     else
         ReportNotRegistered(kActiveXTexts, path);
     ProcessMessages();
-    return started;
+    return registered;
 }
 
 void RegisterTypeLibrary(const std::wstring& path, bool record) {
     if (!FileFound(path, kTypeLibraryTexts.notFound)) return;
-    if (LoadAndRegister(path))
+    if (RegisterTypeLibraryFile(path))
         Record(kRecordTypeLibraries, path, record);
     else
         ReportNotRegistered(kTypeLibraryTexts, path);
@@ -121,7 +87,7 @@ void RegisterTypeLibrary(const std::wstring& path, bool record) {
 
 SystemProgramStart ScreenSaverStart(const std::wstring& path) {
     // Quoted, so that a path with blanks reaches the control panel whole.
-    return {SystemProgram(L"rundll32.exe"), L"desk.cpl,InstallScreenSaver \"" + path + L"\""};
+    return {SystemProgramPath(L"rundll32.exe"), L"desk.cpl,InstallScreenSaver \"" + path + L"\""};
 }
 
 void SetScreenSaver(const std::wstring& path) {
@@ -134,8 +100,7 @@ void SetScreenSaver(const std::wstring& path) {
 void SetWallpaper(const std::wstring& path) {
     const RunState& run = Run();
     RegistryKey desktop;
-    const REGSAM access = KEY_ALL_ACCESS | (run.Setup64Bit ? KEY_WOW64_64KEY : KEY_WOW64_32KEY);
-    if (desktop.Open(HKEY_CURRENT_USER, L"Control Panel\\Desktop", access)) {
+    if (OpenDesktopKey(run, desktop)) {
         const std::wstring earlier = desktop.ReadString(L"Wallpaper").value_or(L"");
         // The earlier wallpaper is the uninstaller's to put back: kept when the record cannot hold it.
         if (run.UninstallEnabled && !RecordableEntry({earlier})) return;

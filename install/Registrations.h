@@ -17,7 +17,7 @@ void ProcessOtherEntry(std::wstring_view entry);
 
 // Adds the font until Windows restarts and tells the running programs.
 void RegisterFont(const std::wstring& path, bool record);
-// Registers the library with regsvr32 of the system folder, waiting for it; whether it started.
+// Registers the library with regsvr32 of the system folder, waiting for it; whether it registered.
 bool RegisterActiveX(const std::wstring& path, bool record);
 // Registers the type library, its own folder as help folder.
 void RegisterTypeLibrary(const std::wstring& path, bool record);

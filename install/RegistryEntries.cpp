@@ -33,21 +33,15 @@ RegistryLocation PerUserLocation(RegistryLocation location) {
     return location;
 }
 
-// Only a key that is really absent counts as created by the entry: a key that exists but does
-// not open (no rights) must never be put into the record, where the uninstaller would delete it.
-bool KeyMissing(HKEY root, const std::wstring& path, REGSAM access) {
-    RegistryKey key;
-    return !key.Open(root, path, KEY_READ | (access & (KEY_WOW64_32KEY | KEY_WOW64_64KEY))) &&
-           key.LastError() == ERROR_FILE_NOT_FOUND;
-}
-
-// The levels of `path` that do not exist yet, outer first.
+// The levels of `path` that do not exist yet, outer first. Only a key that is really absent
+// counts as created by the entry: a key that exists but does not open (no rights) must never be
+// put into the record, where the uninstaller would delete it.
 std::vector<std::wstring> MissingLevels(HKEY root, const std::wstring& path, REGSAM access) {
     std::vector<std::wstring> missing;
     const std::wstring levels = path + L"\\";
     for (size_t slash = levels.find(L'\\'); slash != std::wstring::npos; slash = levels.find(L'\\', slash + 1)) {
         const std::wstring level = levels.substr(0, slash);
-        if (KeyMissing(root, level, access)) missing.push_back(level);
+        if (RegistryKey::KeyMissing(root, level, access)) missing.push_back(level);
     }
     return missing;
 }
@@ -97,7 +91,7 @@ void WriteRegistryEntry(std::wstring_view text) {
     // Recorded before the key is created, while it can still be told which levels are new. What
     // the record cannot name for the uninstaller (a name ending in a blank, which its reading
     // would trim into another key's or value's name) is not done at all.
-    const bool keyCreated = record && KeyMissing(root, path, access);
+    const bool keyCreated = record && RegistryKey::KeyMissing(root, path, access);
     std::vector<std::wstring> createdKeys;
     if (keyCreated) {
         for (const std::wstring& level : MissingLevels(root, path, access)) {

@@ -66,13 +66,12 @@ int ShowCommand(std::wstring_view window) {
 // Creates the folders the link file needs, outermost first, recording each new one.
 bool CreateFolders(const std::wstring& linkFile) {
     RunState& run = Run();
-    for (const std::wstring& folder : FolderCandidates(linkFile)) {
-        if (DirectoryExists(folder)) continue;
-        if (!CreateDir(folder)) {
-            ReportFailure(run, L"Error creating directory: " + folder, MessageFailureBox(13, folder));
-            return false;
-        }
+    const std::optional<std::wstring> failed = CreateMissingFolders(linkFile, [&](const std::wstring& folder) {
         if (run.UninstallEnabled) AddToInstallRecord(kRecordFolders, folder);
+    });
+    if (failed) {
+        ReportFailure(run, L"Error creating directory: " + *failed, MessageFailureBox(13, *failed));
+        return false;
     }
     return true;
 }

@@ -25,6 +25,8 @@ REGSAM RegistryWriteAccess(RegistryViewChoice view, bool setup64Bit) {
     return KEY_ALL_ACCESS | (bits64 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY);
 }
 
+REGSAM RegistrySetupView(bool setup64Bit) { return setup64Bit ? KEY_WOW64_64KEY : KEY_WOW64_32KEY; }
+
 HKEY RegistryRootKey(RegistryRoot root) {
     switch (root) {
         case RegistryRoot::ClassesRoot: return HKEY_CLASSES_ROOT;
@@ -77,6 +79,12 @@ bool RegistryKey::Create(HKEY root, const std::wstring& subKey, REGSAM access) {
 bool RegistryKey::Exists(HKEY root, const std::wstring& subKey, REGSAM access) {
     RegistryKey key;
     return key.Open(root, subKey, access);
+}
+
+bool RegistryKey::KeyMissing(HKEY root, const std::wstring& subKey, REGSAM view) {
+    RegistryKey key;
+    return !key.Open(root, subKey, KEY_READ | (view & (KEY_WOW64_32KEY | KEY_WOW64_64KEY))) &&
+           key.LastError() == ERROR_FILE_NOT_FOUND;
 }
 
 bool RegistryKey::ValueExists(const std::wstring& name) const {
@@ -191,6 +199,14 @@ bool RegistryKey::DeleteTree(const std::wstring& name, REGSAM view) {
     static const auto deleteInView =
         ProcAddress<RegDeleteKeyExWFn>(GetModuleHandleW(L"advapi32.dll"), "RegDeleteKeyExW");
     return Check(deleteInView ? deleteInView(key_, name.c_str(), view, 0) : RegDeleteKeyW(key_, name.c_str()));
+}
+
+bool RegistryKey::DeleteValueIfPresent(const std::wstring& name) {
+    return DeleteValue(name) || (key_ && lastError_ == ERROR_FILE_NOT_FOUND);
+}
+
+bool RegistryKey::DeleteTreeIfPresent(const std::wstring& name, REGSAM view) {
+    return DeleteTree(name, view) || (key_ && lastError_ == ERROR_FILE_NOT_FOUND);
 }
 
 }  // namespace qz

@@ -24,6 +24,11 @@ REGSAM RegistryReadAccess(bool setup64Bit);
 // writes where the 32-bit engine would; any other view text is the 32-bit view.
 REGSAM RegistryWriteAccess(RegistryViewChoice view, bool setup64Bit);
 
+// The view of the setup's own keys (its Add/Remove Programs entry, the environment, the
+// desktop) and of the record's "D" entries: KEY_WOW64_64KEY for a 64-bit setup, else
+// KEY_WOW64_32KEY, named explicitly so that the 64-bit twin opens the keys the 32-bit engine would.
+REGSAM RegistrySetupView(bool setup64Bit);
+
 // A value's type and its bytes as stored.
 struct RegistryValue {
     DWORD type = REG_NONE;
@@ -49,6 +54,10 @@ public:
     bool Create(HKEY root, const std::wstring& subKey, REGSAM access);
     // True when the key exists and opens with `access`.
     static bool Exists(HKEY root, const std::wstring& subKey, REGSAM access);
+    // True only when the key is really absent (ERROR_FILE_NOT_FOUND) in the view that the view
+    // flags of `view` name (its other bits do not count): a key that exists but does not open,
+    // for want of rights, is not missing.
+    static bool KeyMissing(HKEY root, const std::wstring& subKey, REGSAM view);
 
     bool IsOpen() const { return key_ != nullptr; }
     HKEY Handle() const { return key_; }
@@ -79,6 +88,11 @@ public:
     // Deletes the subkey `name` with everything below it, in the view `view`
     // (KEY_WOW64_32KEY or KEY_WOW64_64KEY); false when it is not (entirely) deleted.
     bool DeleteTree(const std::wstring& name, REGSAM view);
+    // As DeleteValue and DeleteTree, where what is absent already is no failure: true when the
+    // value or subkey is gone, also when it was not there (ERROR_FILE_NOT_FOUND); false (and the
+    // Win32 error in LastError) when it is still there or the key is not open.
+    [[nodiscard]] bool DeleteValueIfPresent(const std::wstring& name);
+    [[nodiscard]] bool DeleteTreeIfPresent(const std::wstring& name, REGSAM view);
 
 private:
     bool Check(LONG status) const;

@@ -11,6 +11,14 @@ using ShellExecuteExWFn = BOOL(WINAPI*)(SHELLEXECUTEINFOW*);
 using ShellExecuteWFn = HINSTANCE(WINAPI*)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT);
 using SHChangeNotifyFn = void(WINAPI*)(LONG, UINT, LPCVOID, LPCVOID);
 
+// A broadcast waits at most this long for each window, so that a hung one cannot stop the run.
+constexpr UINT kBroadcastTimeoutMs = 5000;
+
+void Broadcast(UINT message, LPARAM parameter) {
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(HWND_BROADCAST, message, 0, parameter, SMTO_ABORTIFHUNG, kBroadcastTimeoutMs, &result);
+}
+
 const wchar_t* OrNull(const std::wstring& text) { return text.empty() ? nullptr : text.c_str(); }
 
 }  // namespace
@@ -38,5 +46,9 @@ void NotifyAssociationsChanged() {
     static const auto notify = ProcAddress<SHChangeNotifyFn>(Shell32(), "SHChangeNotify");
     if (notify) notify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
 }
+
+void BroadcastFontChange() { Broadcast(WM_FONTCHANGE, 0); }
+
+void BroadcastEnvironmentChange() { Broadcast(WM_SETTINGCHANGE, reinterpret_cast<LPARAM>(L"Environment")); }
 
 }  // namespace qz

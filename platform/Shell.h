@@ -1,4 +1,5 @@
-// The shell's entry points for starting programs and opening documents and web addresses.
+// The shell's entry points for starting programs and opening documents and web addresses, and
+// the notices that tell the shell and the running programs about changed settings.
 // shell32 is loaded from the system folder on first use and kept for the rest of the run: the
 // engine imports only the DLLs every process has, and most runs never need the shell.
 #pragma once
@@ -23,5 +24,11 @@ bool ShellOpen(HWND owner, const std::wstring& file, const std::wstring& paramet
 // Tells the shell that file associations changed (SHChangeNotify, SHCNE_ASSOCCHANGED), so that
 // Explorer shows the new icons and verbs without a new logon.
 void NotifyAssociationsChanged();
+
+// Tell every top-level window that the fonts (WM_FONTCHANGE) or the environment variables
+// (WM_SETTINGCHANGE, "Environment") changed. Each window gets at most 5 seconds, and a hung one
+// is passed over, so that no window can stop the run; the answers do not matter.
+void BroadcastFontChange();
+void BroadcastEnvironmentChange();
 
 }  // namespace qz

@@ -1,7 +1,9 @@
 #include "system/Programs.h"
 
 #include "config/Language.h"
+#include "config/Variables.h"
 #include "platform/FileIO.h"
+#include "platform/FsRedirection.h"
 #include "platform/Shell.h"
 #include "platform/UniqueHandle.h"
 #include "run/MessagePump.h"
@@ -60,6 +62,20 @@ bool RunProgram(HWND owner, const std::wstring& program, const std::wstring& par
     if (const UniqueHandle process(info.hProcess); wait && process) exitCode = WaitForExit(process.get());
     Run().LastExitCode = std::to_wstring(exitCode);
     return true;
+}
+
+std::wstring SystemProgramPath(const wchar_t* fileName) {
+    const std::optional<std::wstring> folder = ResolveBuiltInVariable(L"<SystemDir>");
+    return folder && !folder->empty() ? JoinPath(*folder, fileName) : std::wstring();
+}
+
+bool RunRegsvr32(RunState& run, const std::wstring& path, Regsvr32 action) {
+    const std::wstring tool = SystemProgramPath(L"regsvr32.exe");
+    if (tool.empty()) return false;
+    const std::wstring parameters = std::wstring(action == Regsvr32::Unregister ? L"/u /s \"" : L"/s \"") + path + L"\"";
+    // A 64-bit product's libraries are the native tool's, outside the 32-bit system folder.
+    const FsRedirectionOff redirection(run.Setup64Bit);
+    return RunProgram(nullptr, tool, parameters, SW_SHOWNORMAL, true, false) && run.LastExitCode == L"0";
 }
 
 bool OpenTarget(const std::wstring& target, bool runIfFile, bool notify) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "run/RunState.h"
+
 namespace qz {
 
 // The show command of a command entry's window field (upper case): MAXIMIZED, MINIMIZED, HIDE,
@@ -21,6 +23,20 @@ int ShowCommandOf(std::wstring_view window);
 // the exit code is then kept.
 bool RunProgram(HWND owner, const std::wstring& program, const std::wstring& parameters,
                 int showCommand, bool wait, bool runAsAdministrator);
+
+// `fileName` (for example L"regsvr32.exe") in the system folder (<SystemDir>): programs of the
+// system are always started by their full path, never found by a name search, which would take
+// a program planted beside the setup. Empty when the system folder is unknown.
+std::wstring SystemProgramPath(const wchar_t* fileName);
+
+enum class Regsvr32 { Register, Unregister };
+
+// Registers the library `path` with regsvr32 of the system folder, or takes its registration
+// back ("/u"), silently ("/s"), waiting for it; for a 64-bit setup with file-system redirection
+// off, so that the native tool of 64-bit Windows runs. True only when the tool started and
+// ended with exit code 0 (the library's own registration succeeded); Run().LastExitCode holds
+// its exit code.
+[[nodiscard]] bool RunRegsvr32(RunState& run, const std::wstring& path, Regsvr32 action);
 
 // Opens `target`: a file, optionally followed by " /" and its parameters, or anything else the
 // shell can open. The text is split at its first " /": the part before it with its double

@@ -4,8 +4,6 @@
 
 namespace qz {
 
-REGSAM SetupView(bool setup64Bit) { return setup64Bit ? KEY_WOW64_64KEY : KEY_WOW64_32KEY; }
-
 std::optional<RecordedRegistryEntry> ParseRecordedRegistryEntry(std::wstring_view entry, RecordedRegistryKind kind,
                                                                 bool setup64Bit) {
     const std::optional<RecordedRegistryName> name = ParseRecordedRegistryText(entry, kind);
@@ -16,7 +14,7 @@ std::optional<RecordedRegistryEntry> ParseRecordedRegistryEntry(std::wstring_vie
     parsed.valueName = name->valueName.value_or(std::wstring());
     parsed.view = name->view == RegistryViewChoice::Bits64   ? KEY_WOW64_64KEY
                   : name->view == RegistryViewChoice::Bits32 ? KEY_WOW64_32KEY
-                                                             : SetupView(setup64Bit);
+                                                             : RegistrySetupView(setup64Bit);
     return parsed;
 }
 

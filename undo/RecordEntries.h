@@ -24,7 +24,4 @@ struct RecordedRegistryEntry {
 std::optional<RecordedRegistryEntry> ParseRecordedRegistryEntry(std::wstring_view entry, RecordedRegistryKind kind,
                                                                 bool setup64Bit);
 
-// The registry view of the setup's own keys (Add/Remove Programs entry, environment, desktop).
-REGSAM SetupView(bool setup64Bit);
-
 }  // namespace qz

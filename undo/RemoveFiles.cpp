@@ -14,7 +14,7 @@
 #include "core/text/TextCodec.h"
 #include "core/text/TextRules.h"
 #include "platform/FileIO.h"
-#include "platform/FreshFiles.h"
+#include "platform/TextFile.h"
 #include "core/record/InstallRecordDocument.h"
 #include "run/ActionFailure.h"
 #include "run/RunState.h"
@@ -27,14 +27,13 @@ namespace {
 // renames over it, as the installation's edit does, so that a failure leaves the file as it was.
 bool UndoIniValue(const std::wstring& path, const std::wstring& section, const std::wstring& key,
                   const std::optional<std::wstring>& earlierLine) {
-    const std::optional<std::string> bytes = ReadWholeFile(path);
-    if (!bytes) return false;
-    const DecodedText file = DecodeText(*bytes, TextEncoding::Ansi);
+    const std::optional<DecodedText> file = ReadTextFile(path);
+    if (!file) return false;
     std::optional<std::wstring> edited;
-    if (earlierLine) edited = RestoreIniKeyLineInText(file.text, section, key, *earlierLine);
-    if (!edited) edited = RemoveIniValueInText(file.text, section, key);
-    if (*edited == file.text) return true;
-    return ReplaceFileContents(path, EncodeText(*edited, file.encoding));
+    if (earlierLine) edited = RestoreIniKeyLineInText(file->text, section, key, *earlierLine);
+    if (!edited) edited = RemoveIniValueInText(file->text, section, key);
+    if (*edited == file->text) return true;
+    return ReplaceTextFile(path, {*edited, file->encoding});
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "core/record/RecordSections.h"
 #include "core/text/TextRules.h"
 #include "platform/RegistryKey.h"
+#include "platform/Shell.h"
 #include "core/record/InstallRecordDocument.h"
 #include "run/ActionFailure.h"
 #include "run/RunState.h"
@@ -26,6 +27,17 @@ bool IsAddRemoveEntry(const RecordedRegistryEntry& entry) {
            entry.path.find(L'\\', kAddRemoveParent.size()) == std::wstring::npos;
 }
 
+// Where associations live: the classes of the machine or the user (install/Associations records
+// "SOFTWARE\Classes\.ext" and "SOFTWARE\Classes\extfile" under HKLM or HKCU), or HKCR itself.
+constexpr std::wstring_view kClassesParent = L"SOFTWARE\\CLASSES\\";
+
+bool IsClassesKey(const RecordedRegistryEntry& entry) {
+    if (entry.root == HKEY_CLASSES_ROOT) return true;
+    return (entry.root == HKEY_LOCAL_MACHINE || entry.root == HKEY_CURRENT_USER) &&
+           entry.path.size() > kClassesParent.size() &&
+           SameText(std::wstring_view(entry.path).substr(0, kClassesParent.size()), kClassesParent);
+}
+
 // Deletes the key with its subkeys; a key that is gone already is no failure.
 bool DeleteKey(const RecordedRegistryEntry& entry) {
     const size_t slash = entry.path.rfind(L'\\');
@@ -34,12 +46,14 @@ bool DeleteKey(const RecordedRegistryEntry& entry) {
     RegistryKey parent;
     if (!parent.Open(entry.root, parentPath, KEY_READ | KEY_WRITE | entry.view))
         return parent.LastError() == ERROR_FILE_NOT_FOUND;
-    return parent.DeleteTree(name, entry.view) || parent.LastError() == ERROR_FILE_NOT_FOUND;
+    return parent.DeleteTreeIfPresent(name, entry.view);
 }
 
 enum class KeyKind { AddRemoveEntry, Other };
 
-void RemoveKeys(const IniDocument& record, KeyKind kind) {
+// Whether a key of the classes was among the keys removed.
+bool RemoveKeys(const IniDocument& record, KeyKind kind) {
+    bool classes = false;
     const bool setup64Bit = Run().Setup64Bit;
     const std::vector<std::wstring> entries = RecordEntries(record, kRecordRegistryKeys);
     for (auto text = entries.rbegin(); text != entries.rend(); ++text) {
@@ -48,7 +62,9 @@ void RemoveKeys(const IniDocument& record, KeyKind kind) {
         if (!entry) continue;
         if (IsAddRemoveEntry(*entry) != (kind == KeyKind::AddRemoveEntry)) continue;
         if (!DeleteKey(*entry)) ReportFailure(Run(), L"Error removing registry key: " + text->substr(1));
+        classes = classes || IsClassesKey(*entry);
     }
+    return classes;
 }
 
 }  // namespace
@@ -77,13 +93,16 @@ void RemoveRegistryValues(const IniDocument& record) {
         if (earlier) {
             if (!key.WriteValue(entry->valueName, {earlier->type, earlier->data}))
                 ReportFailure(Run(), L"Error restoring registry value: " + text.substr(1));
-        } else if (!key.DeleteValue(entry->valueName) && key.LastError() != ERROR_FILE_NOT_FOUND) {
+        } else if (!key.DeleteValueIfPresent(entry->valueName)) {
             ReportFailure(Run(), L"Error removing registry value: " + text.substr(1));
         }
     }
 }
 
-void RemoveRegistryKeys(const IniDocument& record) { RemoveKeys(record, KeyKind::Other); }
+void RemoveRegistryKeys(const IniDocument& record) {
+    // Once for all keys, so that Explorer drops the removed icons and verbs.
+    if (RemoveKeys(record, KeyKind::Other)) NotifyAssociationsChanged();
+}
 
 void RemoveAddRemoveEntry(const IniDocument& record) { RemoveKeys(record, KeyKind::AddRemoveEntry); }
 

@@ -10,7 +10,8 @@ namespace qz {
 void RemoveRegistryValues(const IniDocument& record);
 
 // Deletes the keys of "RegistryKeys" with everything below them, last recorded first (inner
-// levels before outer ones), except the Add/Remove Programs entry.
+// levels before outer ones), except the Add/Remove Programs entry. When any of them was a key of
+// the classes (an association's extension or class), the shell is told once, after the last.
 void RemoveRegistryKeys(const IniDocument& record);
 
 // Deletes the Add/Remove Programs entry among "RegistryKeys", the last trace of the product.

@@ -9,21 +9,13 @@
 #include "core/record/RecordSections.h"
 #include "platform/RegistryKey.h"
 #include "run/ActionFailure.h"
+#include "platform/Shell.h"
 #include "run/RunState.h"
+#include "system/SettingKeys.h"
 #include "undo/RecordEntries.h"
 
 namespace qz {
 namespace {
-
-constexpr UINT kBroadcastTimeoutMs = 5000;
-
-bool OpenEnvironmentKey(RegistryKey& key) {
-    const RunState& run = Run();
-    const REGSAM access = KEY_ALL_ACCESS | SetupView(run.Setup64Bit);
-    if (run.IsAdmin)
-        return key.Open(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment", access);
-    return key.Open(HKEY_CURRENT_USER, L"Environment", access);
-}
 
 // False when the variable could not be changed; a variable changed since in a way that leaves
 // nothing of ours to take out is left as it is.
@@ -33,7 +25,7 @@ bool Undo(RegistryKey& key, const std::wstring& entry) {
     const std::optional<RegistryValue> stored = key.ReadValue(change->name);
     switch (change->kind) {
         case EnvironmentChange::Kind::Created:
-            return !stored || key.DeleteValue(change->name);
+            return key.DeleteValueIfPresent(change->name);
         case EnvironmentChange::Kind::Overwritten:
             return key.WriteString(change->name, change->text,
                                    stored && stored->type == REG_EXPAND_SZ ? REG_EXPAND_SZ : REG_SZ);
@@ -67,8 +59,9 @@ void RestoreEnvironment(const IniDocument& record) {
     if (changes.empty()) return;
     RunState& run = Run();
     RegistryKey key;
-    if (!OpenEnvironmentKey(key)) {
-        ReportFailure(run, L"Error restoring environment variables");
+    if (!OpenEnvironmentKey(run, key)) {
+        run.Log.AddLogLine(L"Error restoring environment variables");
+        run.ErrorsOccurred = true;
         return;
     }
     for (auto change = changes.rbegin(); change != changes.rend(); ++change) {
@@ -76,9 +69,7 @@ void RestoreEnvironment(const IniDocument& record) {
         ReportFailure(run, L"Error restoring environment variable: " + change->substr(1));
     }
     key.Close();
-    DWORD_PTR result = 0;
-    SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"Environment"),
-                        SMTO_ABORTIFHUNG, kBroadcastTimeoutMs, &result);
+    BroadcastEnvironmentChange();
 }
 
 }  // namespace qz

@@ -127,5 +127,48 @@ TEST(RegistryKeyTest, ThirtyTwoAndSixtyFourBitViewsAreSeparate) {
     EXPECT_EQ(reader.ReadString(L"View"), L"64");
 }
 
+// What is absent already is no failure for the "if present" deletes, and only a key that is
+// really absent is missing; a key that is not open fails. The view flags alone choose the view.
+TEST(RegistryKeyTest, DeletesOfWhatIsAbsentSucceedAndOnlyAbsentKeysAreMissing) {
+    // HKLM's software keys, unlike HKCU's, differ by view.
+    TestKey testKey(HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY);
+    TestKey otherView(HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY);
+    const REGSAM all32 = KEY_ALL_ACCESS | KEY_WOW64_32KEY;
+    RegistryKey key;
+    ASSERT_TRUE(key.Create(HKEY_LOCAL_MACHINE, testKey.Path() + L"\\Tree\\Deeper", all32));
+    ASSERT_TRUE(key.Open(HKEY_LOCAL_MACHINE, testKey.Path(), all32));
+    ASSERT_TRUE(key.WriteString(L"Value", L"x"));
+
+    EXPECT_FALSE(RegistryKey::KeyMissing(HKEY_LOCAL_MACHINE, testKey.Path() + L"\\Tree", KEY_WOW64_32KEY));
+    EXPECT_FALSE(RegistryKey::KeyMissing(HKEY_LOCAL_MACHINE, testKey.Path() + L"\\Tree", all32));
+    EXPECT_TRUE(RegistryKey::KeyMissing(HKEY_LOCAL_MACHINE, testKey.Path() + L"\\Tree", KEY_WOW64_64KEY));
+    EXPECT_TRUE(RegistryKey::KeyMissing(HKEY_LOCAL_MACHINE, testKey.Path() + L"\\None\\Tree", KEY_WOW64_32KEY));
+    // A name no key can have: the open fails otherwise than with "not found", which is no absence.
+    EXPECT_FALSE(RegistryKey::KeyMissing(HKEY_LOCAL_MACHINE, testKey.Path() + L"\\Tree\\" + std::wstring(300, L'x'),
+                                         KEY_WOW64_32KEY));
+
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        EXPECT_TRUE(key.DeleteValueIfPresent(L"Value"));
+        EXPECT_TRUE(key.DeleteTreeIfPresent(L"Tree", KEY_WOW64_32KEY));
+    }
+    EXPECT_FALSE(key.ValueExists(L"Value"));
+    EXPECT_TRUE(RegistryKey::KeyMissing(HKEY_LOCAL_MACHINE, testKey.Path() + L"\\Tree", KEY_WOW64_32KEY));
+
+    RegistryKey reader;
+    ASSERT_TRUE(reader.Open(HKEY_LOCAL_MACHINE, testKey.Path(), KEY_READ | KEY_WOW64_32KEY));
+    ASSERT_TRUE(key.WriteString(L"Kept", L"x"));
+    EXPECT_FALSE(reader.DeleteValueIfPresent(L"Kept"));  // read-only access
+    EXPECT_TRUE(reader.ValueExists(L"Kept"));
+    RegistryKey closed;
+    EXPECT_FALSE(closed.DeleteValueIfPresent(L"Kept"));
+    EXPECT_FALSE(closed.DeleteTreeIfPresent(L"Tree", KEY_WOW64_32KEY));
+}
+
+TEST(RegistryKeyTest, TheSetupsOwnViewIsNamedForBothEngines) {
+    EXPECT_EQ(RegistrySetupView(false), static_cast<REGSAM>(KEY_WOW64_32KEY));
+    EXPECT_EQ(RegistrySetupView(true), static_cast<REGSAM>(KEY_WOW64_64KEY));
+}
+
 }  // namespace
 }  // namespace qz

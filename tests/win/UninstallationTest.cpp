@@ -14,6 +14,7 @@
 
 #include "InstalledFonts.h"
 #include "LanguageTestFont.h"
+#include "ShellNotices.h"
 #include "core/ini/IniDocument.h"
 #include "core/text/TextCodec.h"
 #include "install/Associations.h"
@@ -263,6 +264,31 @@ TEST_F(UninstallationTest, NoEntryIsTakenBackUnderAnotherName) {
     EXPECT_EQ(Text(HKEY_CURRENT_USER, L"Environment", variable, KEY_WOW64_32KEY), L"the user's");
     EXPECT_FALSE(Text(HKEY_CURRENT_USER, L"Environment", variable + L"*?x", KEY_WOW64_32KEY));
     EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, L"Software\\Classes\\." + extension, KEY_WOW64_32KEY));
+}
+
+// Removed associations are told to the shell, once for all of them (an extension and its
+// class here), so that Explorer drops their icons and verbs; removed keys elsewhere are not.
+TEST_F(UninstallationTest, TheShellIsToldOnceThatAssociationsWereRemoved) {
+    testing_support::ShellNotices notices;
+    ASSERT_TRUE(notices.Listening());
+    const struct Case {
+        const char* name;
+        bool association;
+    } cases[] = {{"a registry key", false}, {"an association", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qz::Run().InstallRecord = InstallRecordDocument{};
+        WriteRegistryEntry(L"HKEY_CURRENT_USER\\" + Path(L"Created") + L"*?V*?REG_SZ*?ours*?Yes*?Yes*?32-bit");
+        if (c.association) CreateAssociation(extension + L"*?<InstallDir>\\app.exe*?Qz document*?*?0");
+        ASSERT_FALSE(qz::Run().ErrorsOccurred);
+        const IniDocument record = SavedRecord();
+        const int before = notices.AssociationChanges();
+        TakeRecordGeneral(record);
+        EXPECT_FALSE(RunUninstallation(record).failed);
+        EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, L"Software\\Classes\\." + extension, KEY_WOW64_32KEY));
+        EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, Path(L"Created"), KEY_WOW64_32KEY));
+        EXPECT_EQ(notices.AssociationChanges() - before, c.association ? 1 : 0);
+    }
 }
 
 // Registrations: the font is taken out, the type library and the ActiveX library unregistered.
