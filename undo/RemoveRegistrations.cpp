@@ -70,18 +70,30 @@ using TypeLibPtr = std::unique_ptr<ITypeLib, ReleaseTypeLib>;
 
 using LoadTypeLibFn = HRESULT(WINAPI*)(LPCOLESTR, ITypeLib**);
 using UnRegisterTypeLibFn = HRESULT(WINAPI*)(REFGUID, WORD, WORD, LCID, SYSKIND);
+using QueryPathOfRegTypeLibFn = HRESULT(WINAPI*)(REFGUID, USHORT, USHORT, LCID, BSTR*);
+using SysFreeStringFn = void(WINAPI*)(BSTR);
 
 // Unregisters the library by the identity it carries; false when it cannot be read or removed.
+// One that is not registered (taken back by a run that ended early) is left alone.
 bool UnregisterTypeLibrary(const std::wstring& path) {
     static const ModuleHandle oleaut32 = LoadSystemLibrary(L"oleaut32.dll");
     static const auto load = ProcAddress<LoadTypeLibFn>(oleaut32.Get(), "LoadTypeLib");
     static const auto unregister = ProcAddress<UnRegisterTypeLibFn>(oleaut32.Get(), "UnRegisterTypeLib");
-    if (!load || !unregister) return false;
+    static const auto queryPath = ProcAddress<QueryPathOfRegTypeLibFn>(oleaut32.Get(), "QueryPathOfRegTypeLib");
+    static const auto freeString = ProcAddress<SysFreeStringFn>(oleaut32.Get(), "SysFreeString");
+    if (!load || !unregister || !queryPath || !freeString) return false;
     ITypeLib* loaded = nullptr;
     if (FAILED(load(path.c_str(), &loaded)) || !loaded) return false;
     const TypeLibPtr library(loaded);
     TLIBATTR* attributes = nullptr;
     if (FAILED(library->GetLibAttr(&attributes)) || !attributes) return false;
+    BSTR registered = nullptr;
+    if (FAILED(queryPath(attributes->guid, attributes->wMajorVerNum, attributes->wMinorVerNum, attributes->lcid,
+                         &registered))) {
+        library->ReleaseTLibAttr(attributes);
+        return true;
+    }
+    freeString(registered);
     const HRESULT result = unregister(attributes->guid, attributes->wMajorVerNum, attributes->wMinorVerNum,
                                       attributes->lcid, attributes->syskind);
     library->ReleaseTLibAttr(attributes);
