@@ -64,7 +64,7 @@ void RemoveInstalledCopies(RunState& run) {
     const std::wstring appVersion = ExpandVariables(L"<AppVersion>");
     for (int silentAttempts = 0;;) {
         const InstalledCopy copy = FindInstalledCopy(run);
-        if (copy.uninstallPath.empty() || !FileExists(copy.uninstallPath)) return;
+        if (copy.uninstallPath.empty()) return;
         const std::wstring installed = appName + L" " + copy.version;
         // A different text that is not a newer version: "1.00" over "1.0" asks as well.
         if (appVersion != copy.version && !CompareVersions(appVersion, copy.version, false) && !run.SilentMode &&
@@ -105,11 +105,11 @@ std::wstring ProgramsMenu(const RunState& run) {
 void BindToInstalledCopy(RunState& run, WizardFields& fields) {
     const InstalledCopy copy = FindInstalledCopy(run);
     const std::wstring appName = ExpandVariables(L"<AppName>");
-    if (copy.uninstallPath.empty() || !FileExists(copy.uninstallPath))
+    if (copy.uninstallPath.empty())
         RefuseUpdate(run, FormatAndExpand(Message(25), appName) + L"\r\n\r\n" + ExpandVariables(L"<WebSite>"));
     if (run.SetupConfig.ReadBool(L"Setup", L"CheckVersions", false)) {
         const std::wstring minVersion = SetupText(run, L"CheckMinVer"), maxVersion = SetupText(run, L"CheckMaxVer");
-        // A copy without a record has no version, which is older than any minimum.
+        // A record without a version is older than any minimum.
         const bool outOfRange = (!minVersion.empty() && CompareVersions(minVersion, copy.version, false)) ||
                                 (!maxVersion.empty() && CompareVersions(copy.version, maxVersion, false));
         if (outOfRange)
@@ -150,8 +150,13 @@ InstalledCopy FindInstalledCopy(const RunState& run) {
     ProcessMessages();
     if (copy.uninstallPath.empty()) return copy;
     const std::wstring recordPath = JoinPath(ExtractFileDir(copy.uninstallPath), kRecordName);
-    if (FileExists(recordPath))
-        copy.version = LoadIniFile(recordPath, TextEncoding::Ansi).ReadString(kRecordGeneral, kGeneralAppVersion);
+    // The uninstaller refuses to run without its record, and a missing one cannot run at all.
+    if (!FileExists(copy.uninstallPath) || !FileExists(recordPath)) {
+        Run().Log.AddLogLine(L"Add/Remove Programs entry without its uninstaller or record, taken as not installed: " +
+                             copy.uninstallPath);
+        return {};
+    }
+    copy.version = LoadIniFile(recordPath, TextEncoding::Ansi).ReadString(kRecordGeneral, kGeneralAppVersion);
     return copy;
 }
 

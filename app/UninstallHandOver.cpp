@@ -80,6 +80,8 @@ public:
         held_.Close();
         heldFolder_.reset();
     }
+    // The copy ended without removing itself (killed, crashed): removed here.
+    void Ended() { started_ = false; }
 
 private:
     bool Make(const std::wstring& tempDir, const std::string& bytes) {
@@ -118,7 +120,7 @@ bool IsOwnFolder(const std::wstring& self, const std::wstring& folder) {
 
 }  // namespace
 
-std::optional<uint32_t> HandOverToCopy(const std::wstring& folder) {
+std::optional<CopyResult> HandOverToCopy(const std::wstring& folder) {
     RunState& run = Run();
     HeldCopy held(run.TempDir);
     const std::wstring copy = held.Path();
@@ -154,11 +156,13 @@ std::optional<uint32_t> HandOverToCopy(const std::wstring& folder) {
     uint32_t exitCode = 0;
     DWORD read = 0;
     if (ReadFile(reader.get(), &exitCode, sizeof(exitCode), &read, nullptr) && read == sizeof(exitCode))
-        return exitCode;
-    // Ended without a result: its own exit code.
+        return CopyResult{true, exitCode};
+    // The pipe ended without a result: the copy is gone, or going.
     WaitForSingleObject(process.get(), INFINITE);
+    held.Ended();
     DWORD ended = 0;
-    return GetExitCodeProcess(process.get(), &ended) ? std::optional<uint32_t>(ended) : std::nullopt;
+    GetExitCodeProcess(process.get(), &ended);
+    return CopyResult{false, ended};
 }
 
 CopyRun::CopyRun() {

@@ -18,10 +18,18 @@ namespace qz {
 // folder.
 inline constexpr wchar_t kCopyName[] = L"QZUninstall.exe";
 
+// How the copy ended: with its result, or without (killed, crashed), when `exitCode` is the
+// exit code of its process and the uninstallation may have stopped anywhere.
+struct CopyResult {
+    bool reported = false;
+    uint32_t exitCode = 0;
+};
+
 // The program that was started: copies itself into a new folder in the temporary folder and
-// runs the copy on the record in `folder` (passing on /S and /L); the copy's result once it
-// reports it, or nullopt when the copy could not be made or started (nothing of it is left).
-std::optional<uint32_t> HandOverToCopy(const std::wstring& folder);
+// runs the copy on the record in `folder` (passing on /S and /L); how the copy ended, or nullopt
+// when the copy could not be made or started. A copy that ended without its result is removed
+// with its folder.
+std::optional<CopyResult> HandOverToCopy(const std::wstring& folder);
 
 // The copy's side, from its command line; IsCopy() false for the program that was started.
 class CopyRun {

@@ -35,6 +35,18 @@ void SaveLog() {
     if (run.LogEnabled) run.Log.Save(run.TempDir + L"\\" + std::wstring(kLogName));
 }
 
+// The copy ended without its result (killed, crashed): the product may be partly removed, and
+// running the uninstaller again completes the removal.
+void ReportCopyLost(const qz::IniDocument& record, uint32_t exitCode) {
+    qz::RunState& run = qz::Run();
+    run.Log.AddLogLine(L"Uninstallation failed: the copy in the temporary folder ended without its result, exit code " +
+                       std::to_wstring(exitCode));
+    if (!run.SilentMode)
+        qz::Prompts().ShowMessage(L"The uninstallation ended before it was complete.\r\nRun the uninstaller again to "
+                                  L"complete it.",
+                                  qz::RecordCaption(record), MB_OK | MB_ICONERROR);
+}
+
 // The program that was started: asks, checks the rights and the running program, hands over.
 // Its exit code.
 uint32_t StartUninstallation(const qz::IniDocument& record, const std::wstring& folder) {
@@ -63,9 +75,13 @@ uint32_t StartUninstallation(const qz::IniDocument& record, const std::wstring& 
             run.Log.AddLogLine(L"Uninstallation failed: the program runs");
             return qz::kUninstallFailed;
     }
-    if (const std::optional<uint32_t> exitCode = qz::HandOverToCopy(folder)) {
-        run.LogEnabled = false;  // the copy writes the log
-        return *exitCode;
+    if (const std::optional<qz::CopyResult> copy = qz::HandOverToCopy(folder)) {
+        if (copy->reported) {
+            run.LogEnabled = false;  // the copy writes the log
+            return copy->exitCode;
+        }
+        ReportCopyLost(record, copy->exitCode);
+        return qz::kUninstallFailed;
     }
     // No copy: removed from here; what is in use, this program among it, goes when Windows
     // restarts.

@@ -69,9 +69,6 @@ bool ApplyOperation(RegistryKey& key, const std::wstring& name, Operation operat
     return true;
 }
 
-
-}
-
 }  // namespace
 
 void SetEnvironmentEntry(std::wstring_view entry) {

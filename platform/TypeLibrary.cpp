@@ -19,6 +19,8 @@ using TypeLibPtr = std::unique_ptr<ITypeLib, ReleaseTypeLib>;
 using LoadTypeLibFn = HRESULT(WINAPI*)(LPCOLESTR, ITypeLib**);
 using RegisterTypeLibFn = HRESULT(WINAPI*)(ITypeLib*, LPCOLESTR, LPCOLESTR);
 using UnRegisterTypeLibFn = HRESULT(WINAPI*)(REFGUID, WORD, WORD, LCID, SYSKIND);
+using QueryPathOfRegTypeLibFn = HRESULT(WINAPI*)(REFGUID, USHORT, USHORT, LCID, BSTR*);
+using SysFreeStringFn = void(WINAPI*)(BSTR);
 
 HMODULE OleAut32() {
     static const ModuleHandle oleaut32 = LoadSystemLibrary(L"oleaut32.dll");
@@ -31,6 +33,19 @@ TypeLibPtr LoadTypeLibrary(const std::wstring& path) {
     ITypeLib* loaded = nullptr;
     if (!load || FAILED(load(path.c_str(), &loaded))) return TypeLibPtr();
     return TypeLibPtr(loaded);
+}
+
+// Whether the identity is registered at all; true when that cannot be told, so that the
+// removal is tried.
+bool IsRegistered(const TLIBATTR& attributes) {
+    static const auto queryPath = ProcAddress<QueryPathOfRegTypeLibFn>(OleAut32(), "QueryPathOfRegTypeLib");
+    static const auto freeString = ProcAddress<SysFreeStringFn>(OleAut32(), "SysFreeString");
+    if (!queryPath || !freeString) return true;
+    BSTR registered = nullptr;
+    if (FAILED(queryPath(attributes.guid, attributes.wMajorVerNum, attributes.wMinorVerNum, attributes.lcid, &registered)))
+        return false;
+    freeString(registered);
+    return true;
 }
 
 }  // namespace
@@ -51,6 +66,11 @@ bool UnregisterTypeLibraryFile(const std::wstring& path) {
     if (!library) return false;
     TLIBATTR* attributes = nullptr;
     if (FAILED(library->GetLibAttr(&attributes)) || !attributes) return false;
+    // One that is not registered (taken back by a run that ended early) is left alone.
+    if (!IsRegistered(*attributes)) {
+        library->ReleaseTLibAttr(attributes);
+        return true;
+    }
     const HRESULT result = unregister(attributes->guid, attributes->wMajorVerNum, attributes->wMinorVerNum,
                                       attributes->lcid, attributes->syskind);
     library->ReleaseTLibAttr(attributes);

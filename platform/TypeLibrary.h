@@ -10,7 +10,8 @@ namespace qz {
 [[nodiscard]] bool RegisterTypeLibraryFile(const std::wstring& path);
 
 // Loads the type library `path` and removes the registration of the identity it carries (its
-// GUID, version, locale and platform). False when oleaut32 or its entry points are missing, the
+// GUID, version, locale and platform); true when that identity is not registered (any more).
+// False when oleaut32 or its entry points are missing, the
 // file cannot be read as a type library, or the registration cannot be removed.
 [[nodiscard]] bool UnregisterTypeLibraryFile(const std::wstring& path);
 

@@ -48,11 +48,12 @@ void RemoveIniValues(const IniDocument& record) {
     }
 }
 
-std::vector<std::wstring> RemoveFiles(const IniDocument& record) {
+std::vector<std::wstring> RemoveFiles(const IniDocument& record, const std::vector<std::wstring>& kept) {
     std::vector<std::wstring> inUse;
     const std::vector<std::wstring> files = RecordEntries(record, kRecordFiles);
     for (auto file = files.rbegin(); file != files.rend(); ++file) {
-        if (!FileExists(*file) || DeleteFileAt(*file)) continue;
+        const bool keep = std::any_of(kept.begin(), kept.end(), [&](const std::wstring& k) { return SameText(k, *file); });
+        if (keep || !FileExists(*file) || DeleteFileAt(*file)) continue;
         // A read-only file is the installation's all the same.
         SetFileAttributesW(file->c_str(), FILE_ATTRIBUTE_NORMAL);
         if (!DeleteFileAt(*file)) inUse.push_back(*file);

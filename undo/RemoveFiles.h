@@ -13,9 +13,10 @@ namespace qz {
 // encoding; last recorded first.
 void RemoveIniValues(const IniDocument& record);
 
-// Deletes the "Files" entries, last recorded first; returns those that are in use (the
-// uninstaller that was started, a file a running program keeps open), for RemoveFilesInUse.
-std::vector<std::wstring> RemoveFiles(const IniDocument& record);
+// Deletes the "Files" entries, last recorded first, but those in `kept` (the record itself,
+// which the uninstaller removes last); returns those that are in use (the uninstaller that was
+// started, a file a running program keeps open), for RemoveFilesInUse.
+std::vector<std::wstring> RemoveFiles(const IniDocument& record, const std::vector<std::wstring>& kept = {});
 
 // Removes the "Folders" entries that are empty, innermost first (the record lists outer
 // folders before inner ones); a folder that still holds anything stays.

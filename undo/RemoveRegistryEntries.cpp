@@ -91,6 +91,9 @@ void RemoveRegistryValues(const IniDocument& record) {
             continue;
         }
         if (earlier) {
+            // Put back already (a run that ended early, done again): not written again.
+            const std::optional<RegistryValue> current = key.ReadValue(entry->valueName);
+            if (current && current->type == earlier->type && current->data == earlier->data) continue;
             if (!key.WriteValue(entry->valueName, {earlier->type, earlier->data}))
                 ReportFailure(Run(), L"Error restoring registry value: " + text.substr(1));
         } else if (!key.DeleteValueIfPresent(entry->valueName)) {

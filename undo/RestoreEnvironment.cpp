@@ -27,6 +27,8 @@ bool Undo(RegistryKey& key, const std::wstring& entry) {
         case EnvironmentChange::Kind::Created:
             return key.DeleteValueIfPresent(change->name);
         case EnvironmentChange::Kind::Overwritten:
+            // Put back already (a run that ended early, done again): not written again.
+            if (stored && StringText(*stored) == change->text) return true;
             return key.WriteString(change->name, change->text,
                                    stored && stored->type == REG_EXPAND_SZ ? REG_EXPAND_SZ : REG_SZ);
         case EnvironmentChange::Kind::Added: {

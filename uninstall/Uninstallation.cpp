@@ -3,8 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "core/record/InstallRecordDocument.h"
 #include "core/record/RecordSections.h"
 #include "core/text/TextRules.h"
+#include "platform/FileIO.h"
 #include "run/RunState.h"
 #include "undo/RemoveFiles.h"
 #include "uninstall/SettingFiles.h"
@@ -15,6 +17,16 @@
 #include "uninstall/UninstallPrompts.h"
 
 namespace qz {
+namespace {
+
+// The record lists itself among the files it removes.
+std::vector<std::wstring> RecordFiles(const IniDocument& record) {
+    std::vector<std::wstring> files = RecordEntries(record, kRecordFiles);
+    std::erase_if(files, [](const std::wstring& file) { return !SameText(ExtractFileName(file), kRecordName); });
+    return files;
+}
+
+}  // namespace
 
 void TakeRecordGeneral(const IniDocument& record) {
     Run().Setup64Bit = record.ReadBool(kRecordGeneral, kGeneralX64, false);
@@ -30,11 +42,14 @@ UninstallOutcome RunUninstallation(const IniDocument& record, const std::wstring
     RemoveIniValues(record);
     RemoveRegistryValues(record);
     RemoveRegistryKeys(record);
-    std::vector<std::wstring> inUse = RemoveFiles(record);
+    outcome.record = RecordFiles(record);
+    std::vector<std::wstring> inUse = RemoveFiles(record, outcome.record);
     RemoveFolders(record);
-    if (const std::vector<std::wstring> holding = FoldersWithOtherFiles(record, inUse); !holding.empty()) {
+    std::vector<std::wstring> ours = inUse;
+    ours.insert(ours.end(), outcome.record.begin(), outcome.record.end());
+    if (const std::vector<std::wstring> holding = FoldersWithOtherFiles(record, ours); !holding.empty()) {
         if (AskRemoveSettingFiles(record)) {
-            RemoveFolderContents(holding, inUse);
+            RemoveFolderContents(holding, ours);
             RemoveFolders(record);
         } else {
             for (const std::wstring& folder : holding)
@@ -44,17 +59,20 @@ UninstallOutcome RunUninstallation(const IniDocument& record, const std::wstring
     for (std::wstring& file : inUse)
         (!starterFile.empty() && SameText(file, starterFile) ? outcome.waiting : outcome.marked).push_back(std::move(file));
     outcome.marked = RemoveFilesInUse(outcome.marked);
-    RemoveAddRemoveEntry(record);
     RunUninstallCommands(record, kRecordExecAfter);
     outcome.failed = run.ErrorsOccurred;
     return outcome;
 }
 
 void RemoveLeftovers(const IniDocument& record, UninstallOutcome& outcome) {
-    const std::vector<std::wstring> marked = RemoveFilesInUse(outcome.waiting);
-    outcome.marked.insert(outcome.marked.end(), marked.begin(), marked.end());
-    outcome.waiting.clear();
+    for (std::vector<std::wstring>* files : {&outcome.waiting, &outcome.record}) {
+        const std::vector<std::wstring> marked = RemoveFilesInUse(*files);
+        outcome.marked.insert(outcome.marked.end(), marked.begin(), marked.end());
+        files->clear();
+    }
+    RemoveAddRemoveEntry(record);
     RemoveLeftoverFolders(record, outcome.marked);
+    outcome.failed = outcome.failed || Run().ErrorsOccurred;
 }
 
 }  // namespace qz

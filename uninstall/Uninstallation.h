@@ -22,16 +22,20 @@ struct UninstallOutcome {
     bool failed = false;                  // something could not be undone (logged)
     std::vector<std::wstring> waiting;    // the started program's file, once it has ended
     std::vector<std::wstring> marked;     // files in use, removed when Windows restarts
+    std::vector<std::wstring> record;     // the record's own file, removed last
 };
 
 // "ExecBeforeUninstall"; registrations; environment; INI values; registry values and keys
 // (associations among them); files (those in use marked for removal when Windows restarts,
-// but `starterFile`, the running program that waits for this one); folders, and with message 7
-// what else they hold; the Add/Remove Programs entry; "ExecAfterUninstall". A failure is
-// logged and passed over.
+// but `starterFile`, the running program that waits for this one, and the record "Uninstall.ini"
+// itself); folders, and with message 7 what else they hold; "ExecAfterUninstall". A failure is
+// logged and passed over. Every step finds what is gone or put back already and passes over
+// it, so that a run that ended early (killed, crashed) is completed by running it again.
 UninstallOutcome RunUninstallation(const IniDocument& record, const std::wstring& starterFile = {});
 
-// Once the started program has ended: its file, then the folders that are empty now.
+// Once the started program has ended: its file, then the record and the Add/Remove Programs
+// entry, the last traces by which the uninstallation can be run again, then the folders that
+// are empty now. A failure sets `outcome.failed`.
 void RemoveLeftovers(const IniDocument& record, UninstallOutcome& outcome);
 
 }  // namespace qz

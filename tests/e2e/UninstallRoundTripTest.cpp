@@ -7,7 +7,11 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <iostream>
+#include <sstream>
 #include <thread>
+
+#include <signal.h>
 
 #include "../win/LanguageTestFont.h"
 #include "InstallSetups.h"
@@ -197,6 +201,129 @@ TEST_F(UninstallRoundTrip, ASilentUninstallationLeavesTheMachineAsItWas) {
 
     EXPECT_EQ(Lines(FileDifferences(filesBefore, SnapshotFiles())), "") << log;
     EXPECT_EQ(Lines(RegistryDifferences(registryBefore, SnapshotRegistry(dir_))), "") << log;
+}
+
+// The uninstaller started in the background, its exit status (the low 8 bits) written into
+// `statusFile` when it ends.
+void StartInBackground(const std::string& program, const fs::path& statusFile) {
+    RunNative("/bin/sh", {"-c", "(\"${WINELOADER:-/usr/lib/wine/wine64}\" \"$0\" /S; echo $? > \"$1\") >/dev/null 2>&1 &",
+                          program, statusFile.string()});
+}
+
+// Kills, as a crash or the task manager would, the processes whose command line holds `name`,
+// until none is left.
+int KillProcessesNamed(const std::string& name) {
+    int killed = 0;
+    for (int round = 0; round < 50; ++round) {
+        std::istringstream pids(RunNative("/usr/bin/pgrep", {"-f", name}).output);
+        int found = 0;
+        for (int pid = 0; pids >> pid; ++found) killed += kill(pid, SIGKILL) == 0;
+        if (found == 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return killed;
+}
+
+// The uninstaller killed at many points of its work, spread by what it has done: the command
+// before the uninstallation run (its copy works), the INI value put back, then each recorded
+// file gone. The program that was started reports the failure (exit code 2) when its copy was
+// killed before its result; a second run completes the removal, and the machine is as it was
+// before the installation each time.
+TEST_F(UninstallRoundTrip, KilledAtAnyPointASecondRunCompletesTheRemoval) {
+    DeleteRegistryValue(kSessionKey, "PendingFileRenameOperations", 64);
+    PrepareEarlierData();
+    const fs::path setup = BuildProject();
+    const MachineSnapshot before = SnapshotMachine(dir_);
+    const std::string iniBefore = ReadBytes(ini_);
+    // Beyond step 7 only the uninstaller and the record are left, which go one right after the
+    // other. Each point takes ten seconds or more: a few of them.
+    const std::vector<int> points = ProductEngine() ? std::vector<int>{0, 4, 7} : std::vector<int>{0, 2, 4, 7};
+    int completed = 0;
+    for (const int point : points) {
+        SCOPED_TRACE("killed after step " + std::to_string(point));
+        Install(setup);
+        std::vector<fs::path> files;
+        for (const std::string& file : RecordValues(InstalledRecord(app_), "Files")) files.push_back(ToUnixPath(file));
+        const auto stepsDone = [&] {
+            if (!fs::exists(dir_ / "before.txt")) return -1;
+            int done = ReadBytes(ini_) == iniBefore;
+            for (const fs::path& file : files) done += !fs::exists(file);
+            return done;
+        };
+        const fs::path status = dir_ / "status.txt";
+        fs::remove(status);
+        fs::remove(dir_ / "before.txt");
+        StartInBackground(Uninstaller(), status);
+        std::vector<std::string> copies;
+        int killed = 0, reached = -1;
+        // Until the copy has ended: it goes on after the program that was started has ended.
+        for (int i = 0, after = 0; i < 30000 && !killed && after < 2000; ++i) {
+            if (copies.empty()) copies = UninstallerCopyFolders();
+            if (!copies.empty() && (reached = stepsDone()) >= point) killed = KillProcessesNamed(copies.front());
+            after += fs::exists(status);
+            if (!killed) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        for (int i = 0; i < 300 && !fs::exists(status); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const std::string exitStatus = ReadBytes(status);
+        ASSERT_TRUE(killed) << "the uninstallation ended before the kill, at step " << stepsDone();
+        // Killed before its result: the program that was started says so, and removes the copy.
+        const bool unfinished = std::any_of(files.begin(), files.end(), [](const fs::path& file) {
+            return fs::exists(file) && file.filename() != "Uninstall.exe" && file.filename() != "Uninstall.ini";
+        });
+        if (unfinished) {
+            EXPECT_EQ(exitStatus, "2\n") << "reached step " << reached;
+            EXPECT_TRUE(UninstallerCopyFolders().empty());
+        }
+        RemoveRunLeftovers();  // a copy killed after its result cannot remove itself
+
+        ASSERT_TRUE(fs::exists(app_ / "Uninstall.exe")) << "reached step " << reached;
+        auto again = RunUnderDriver(Uninstaller(), {"/S", "/L"});
+        EXPECT_EQ(again.exitCode, 0u) << again.rawOutput << "reached step " << reached;
+        EXPECT_TRUE(GoneSoon(app_));
+        const std::string log = LogOfTheCopy();
+        EXPECT_TRUE(UninstallerCopyGoesAtRestart());
+        const std::string differences = MachineDifferences(before, SnapshotMachine(dir_));
+        EXPECT_EQ(differences, "") << "reached step " << reached << "\n" << log;
+        completed += differences.empty() && again.exitCode == 0;
+        std::cout << "killed after step " << reached << " of " << files.size() + 1 << ", starter exit "
+                  << exitStatus.substr(0, 1) << (differences.empty() ? ", completed" : ", NOT completed") << "\n";
+    }
+    std::cout << "killed at " << points.size() << " points, " << completed << " completed\n";
+}
+
+// The copy killed as soon as it runs, in an interactive run: the program that was started
+// reports the failure in a box and its log, ends with exit code 2 instead of "removed", and
+// removes the copy; the uninstaller run again removes the product.
+TEST_F(UninstallRoundTrip, ACopyKilledBeforeItsResultIsAFailure) {
+    PrepareEarlierData();
+    Install(BuildProject());
+    DriverOptions options;
+    options.answers = {{"Are you sure you want to completely remove", "YES"}, {"ended before it was complete", "OK"}};
+    DriverResult r;
+    std::thread uninstall([&] { r = RunUnderDriver(Uninstaller(), {"/L"}, options); });
+    int killed = 0;
+    // Once the copy works: its command before the uninstallation has run.
+    for (int i = 0; i < 30000 && !killed; ++i) {
+        if (const Strings copies = UninstallerCopyFolders(); !copies.empty() && fs::exists(dir_ / "before.txt"))
+            killed = KillProcessesNamed(copies.front());
+        if (!killed) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    uninstall.join();
+    ASSERT_TRUE(killed) << r.rawOutput;
+    EXPECT_EQ(r.exitCode, 2u) << r.rawOutput;
+    ASSERT_EQ(r.boxes.size(), 2u) << r.rawOutput;
+    EXPECT_EQ(r.boxes[1].text,
+              "The uninstallation ended before it was complete.\r\nRun the uninstaller again to complete it.");
+    EXPECT_EQ(r.boxes[1].icon, "error");
+    EXPECT_EQ(r.boxes[1].caption, "Test App 1.0 Uninstall");
+    EXPECT_NE(ReadBytes(UserTempDir() / "QZUNINSTALLLOG.TXT")
+                  .find("Uninstallation failed: the copy in the temporary folder ended without its result"),
+              std::string::npos);
+    EXPECT_TRUE(UninstallerCopyFolders().empty());
+
+    auto again = RunUnderDriver(Uninstaller(), {"/S"});
+    EXPECT_EQ(again.exitCode, 0u) << again.rawOutput;
+    EXPECT_TRUE(GoneSoon(app_));
 }
 
 // The question answered No: nothing at all changes.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <optional>
 #include <string>
@@ -154,6 +155,40 @@ TEST_F(ExistingInstallationTest, NoEntryMeansNothingInstalled) {
     Install(L"1.0", L"QzExisting");
     EXPECT_EQ(Handle(), 1u);
     EXPECT_EQ(UninstallerRuns().size(), 2u);
+}
+
+// An entry whose record or uninstaller is gone (an uninstallation that ended early, a folder
+// deleted by hand) is no installed copy: logged and left, never run; a new installation goes on
+// and an update finds nothing to update.
+TEST_F(ExistingInstallationTest, AnEntryWithoutItsRecordOrUninstallerIsNoInstalledCopy) {
+    struct Case {
+        const wchar_t* name;
+        bool record;
+        std::wstring uninstallString;
+    } cases[] = {
+        {L"no record", false, uninstaller.Exe()},
+        {L"no uninstaller", true, uninstaller.Folder() + L"\\gone\\Uninstall.exe"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.name)));
+        for (const wchar_t* mode : {L"InstallMode=0", L"InstallMode=1"}) {
+            Configure(std::wstring(mode) + L"\nAppVersion=1.5");
+            qz::Run().SilentMode = true;
+            qz::Run().Log = {};
+            Install(L"1.0", kGuid, L"", c.uninstallString);
+            if (!c.record) DeleteFileAt(uninstaller.Folder() + L"\\Uninstall.ini");
+            DeleteFileAt(uninstaller.Folder() + L"\\progprobe.runs");
+            EXPECT_EQ(FindInstalledCopy(qz::Run()).uninstallPath, L"");
+            EXPECT_EQ(Handle(), mode[12] == L'0' ? std::nullopt : std::optional<uint32_t>(0));
+            EXPECT_TRUE(UninstallerRuns().empty());
+            const std::vector<std::wstring>& log = qz::Run().Log.Lines();
+            EXPECT_NE(std::find(log.begin(), log.end(),
+                                L"Add/Remove Programs entry without its uninstaller or record, taken as not installed: " +
+                                    c.uninstallString),
+                      log.end());
+            entry.reset();
+        }
+    }
 }
 
 TEST_F(ExistingInstallationTest, UpdateRequiresTheCopyWithinItsVersionRange) {

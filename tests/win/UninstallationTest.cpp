@@ -219,9 +219,72 @@ TEST_F(UninstallationTest, WhatIsGoneAlreadyIsNoFailure) {
         L"\n[RegistryValues]\n0=6HKEY_CURRENT_USER\\" + Path(L"Gone") + L"*?Value\n[INIValues]\n0=" +
         File(L"gone.ini") + L"*?Main*?A\n[Environment]\n0=D" + scratch + L"\n1=U" + scratch + L"X*?C:\\x\n");
     TakeRecordGeneral(record);
-    EXPECT_FALSE(RunUninstallation(record).failed);
+    UninstallOutcome outcome = RunUninstallation(record);
+    EXPECT_FALSE(outcome.failed);
+    RemoveLeftovers(record, outcome);
+    EXPECT_FALSE(outcome.failed);
     EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, uninstallKey, KEY_WOW64_32KEY));
     EXPECT_FALSE(qz::Run().ErrorsOccurred);
+}
+
+FILETIME LastWritten(HKEY root, const std::wstring& path, REGSAM view) {
+    RegistryKey key;
+    FILETIME written{};
+    if (key.Open(root, path, KEY_READ | view))
+        RegQueryInfoKeyW(key.Handle(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                         nullptr, &written);
+    return written;
+}
+
+// The record "Uninstall.ini" and the Add/Remove Programs entry go last, once everything else is
+// gone: an uninstallation that ends before (killed, crashed) can be run again from them. That
+// second run passes over what is done (no failure, no question about the record left in the
+// folder) and writes nothing again, not even the earlier data put back already.
+TEST_F(UninstallationTest, TheRecordAndTheEntryGoLastSoThatASecondRunCompletes) {
+    const std::wstring uninstallKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + scratch;
+    RegistryKey existing;
+    ASSERT_TRUE(existing.Create(HKEY_CURRENT_USER, Path(L"Existing"), KEY_ALL_ACCESS | KEY_WOW64_32KEY));
+    ASSERT_TRUE(existing.WriteString(L"Earlier", L"the user's"));
+    existing.Close();
+    RegistryKey entry;
+    ASSERT_TRUE(entry.Create(HKEY_CURRENT_USER, uninstallKey, KEY_ALL_ACCESS | KEY_WOW64_32KEY));
+    entry.Close();
+    ASSERT_TRUE(ForceDirectories(fields.installDir));
+    AddToInstallRecord(L"Folders", fields.installDir);
+    ASSERT_TRUE(WriteWholeFile(File(L"app.exe"), "installed"));
+    AddToInstallRecord(L"Files", File(L"app.exe"));
+    WriteRegistryEntry(L"HKEY_CURRENT_USER\\" + Path(L"Existing") + L"*?Earlier*?REG_SZ*?ours*?Yes*?Yes*?32-bit");
+    AddToInstallRecord(L"RegistryKeys", L"DHKEY_CURRENT_USER\\" + uninstallKey);
+    AddToInstallRecord(L"Files", File(L"Uninstall.ini"));
+    qz::Run().InstallRecord.Document.WriteString(L"General", L"InstallDir", fields.installDir);
+    const IniDocument record = SavedRecord();
+    ASSERT_TRUE(WriteWholeFile(File(L"Uninstall.ini"), record.ToBytes()));
+    qz::Run() = RunState();
+    qz::Run().Prompts = &prompts;
+    prompts.messageAnswer = IDYES;
+    TakeRecordGeneral(record);
+
+    EXPECT_FALSE(RunUninstallation(record).failed);
+    EXPECT_FALSE(FileExists(File(L"app.exe")));
+    EXPECT_EQ(Text(HKEY_CURRENT_USER, Path(L"Existing"), L"Earlier", KEY_WOW64_32KEY), L"the user's");
+    EXPECT_TRUE(FileExists(File(L"Uninstall.ini")));
+    EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, uninstallKey, KEY_WOW64_32KEY));
+    const FILETIME putBack = LastWritten(HKEY_CURRENT_USER, Path(L"Existing"), KEY_WOW64_32KEY);
+    Sleep(50);
+
+    UninstallOutcome outcome = RunUninstallation(record);
+    EXPECT_FALSE(outcome.failed);
+    const FILETIME again = LastWritten(HKEY_CURRENT_USER, Path(L"Existing"), KEY_WOW64_32KEY);
+    EXPECT_EQ(CompareFileTime(&putBack, &again), 0) << "the earlier data was written again";
+    EXPECT_EQ(Text(HKEY_CURRENT_USER, Path(L"Existing"), L"Earlier", KEY_WOW64_32KEY), L"the user's");
+    EXPECT_TRUE(FileExists(File(L"Uninstall.ini")));
+    EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, uninstallKey, KEY_WOW64_32KEY));
+    RemoveLeftovers(record, outcome);
+    EXPECT_FALSE(outcome.failed);
+    EXPECT_FALSE(FileExists(File(L"Uninstall.ini")));
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, uninstallKey, KEY_WOW64_32KEY));
+    EXPECT_FALSE(DirectoryExists(fields.installDir));
+    EXPECT_TRUE(prompts.messages.empty());
 }
 
 // A name the record's line cannot hold (ending in a blank, which its reading trims) would come
@@ -291,7 +354,8 @@ TEST_F(UninstallationTest, TheShellIsToldOnceThatAssociationsWereRemoved) {
     }
 }
 
-// Registrations: the font is taken out, the type library and the ActiveX library unregistered.
+// Registrations: the font is taken out, the type library and the ActiveX library unregistered;
+// a second run finds nothing to take back.
 TEST_F(UninstallationTest, RegistrationsAreTakenBack) {
     ASSERT_TRUE(ForceDirectories(fields.installDir));
     ASSERT_TRUE(WriteWholeFile(File(L"QzUnFont.ttf"), testing_support::TinyFont(L"QzUnFont")));
@@ -312,6 +376,8 @@ TEST_F(UninstallationTest, RegistrationsAreTakenBack) {
     EXPECT_FALSE(testing_support::FaceInstalled(L"QzUnFont"));
     EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, std::wstring(kTypeLibKey) + L"\\1.0", kOwnView));
     EXPECT_FALSE(Text(HKEY_CURRENT_USER, L"Software\\QzTest", L"ActiveX", KEY_WOW64_64KEY));
+    // Run again, as after an uninstallation that ended early: taken back already, no failure.
+    EXPECT_FALSE(RunUninstallation(record).failed) << EncodeUtf8(qz::Run().Log.Lines().empty() ? L"" : qz::Run().Log.Lines()[0]);
 }
 
 // Folders of the installation that still hold files it did not put there: message 7 in an
