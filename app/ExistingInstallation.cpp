@@ -144,7 +144,7 @@ InstalledCopy FindInstalledCopy(const RunState& run) {
     RegistryKey key;
     // Without a GUID the path would name the list of all products itself.
     if (guid.empty() || !key.Open(root, kUninstallKeys + guid, access))
-        key.Open(root, kUninstallKeys + ExpandVariables(L"<AppName>"), access);
+        (void)key.Open(root, kUninstallKeys + ExpandVariables(L"<AppName>"), access);  // IsOpen() tells
     // Quoted since the entry quotes it; older setups wrote the plain path.
     if (key.IsOpen()) copy.uninstallPath = ProgramOfCommand(key.ReadString(L"UninstallString").value_or(L""));
     ProcessMessages();

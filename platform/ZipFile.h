@@ -11,7 +11,7 @@ namespace qz {
 class ZipFile {
 public:
     // Opens the file and reads its central directory; false when it is no readable ZIP.
-    bool Open(const std::wstring& path);
+    [[nodiscard]] bool Open(const std::wstring& path);
     const ZipReader& Reader() const { return reader_; }
 
     // Writes one entry to `targetPath`; a damaged entry leaves no file behind.
