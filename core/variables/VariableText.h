@@ -44,7 +44,7 @@ public:
     std::wstring Take() { return std::move(text_); }
 
     // `upperNeedle` must be in upper case already.
-    bool Contains(std::wstring_view upperNeedle) const {
+    [[nodiscard]] bool Contains(std::wstring_view upperNeedle) const {
         return upper_.find(upperNeedle) != std::wstring::npos;
     }
     // Replaces every occurrence of `upperName` (in upper case), left to right; an inserted value
