@@ -50,7 +50,7 @@ void PauseWithMessages(std::chrono::milliseconds duration) {
 
 // Runs the installed copy's uninstaller and waits until it and the copy it works on have ended.
 void RunUninstaller(const std::wstring& path, bool silent) {
-    RunProgram(nullptr, path, silent ? L"/S" : L"", SW_SHOWNORMAL, true, false);
+    (void)RunProgram(nullptr, path, silent ? L"/S" : L"", SW_SHOWNORMAL, true, false);  // the copy left in place tells
     while (IsProcessRunning(kUninstallerCopy)) PauseWithMessages(std::chrono::milliseconds(500));
     PauseWithMessages(std::chrono::milliseconds(300));
 }

@@ -11,7 +11,7 @@ namespace qz {
 
 // The show command of a command entry's window field (upper case): MAXIMIZED, MINIMIZED, HIDE,
 // else a normal window.
-int ShowCommandOf(std::wstring_view window);
+[[nodiscard]] int ShowCommandOf(std::wstring_view window);
 
 // Starts `program` with ShellExecuteExW (no error boxes of the shell; verb "runas" when
 // `runAsAdministrator`, else the default verb; no working folder) over `owner`, which may be
@@ -19,8 +19,8 @@ int ShowCommandOf(std::wstring_view window);
 // has ended or the application is terminating. The exit code (0 without waiting) is stored as
 // unsigned decimal text in Run().LastExitCode. False when the shell did not start the program;
 // the exit code is then kept.
-bool RunProgram(HWND owner, const std::wstring& program, const std::wstring& parameters,
-                int showCommand, bool wait, bool runAsAdministrator);
+[[nodiscard]] bool RunProgram(HWND owner, const std::wstring& program, const std::wstring& parameters,
+                              int showCommand, bool wait, bool runAsAdministrator);
 
 // Opens `target`: a file, optionally followed by " /" and its parameters, or anything else the
 // shell can open. The text is split at its first " /": the part before it with its double
@@ -30,6 +30,6 @@ bool RunProgram(HWND owner, const std::wstring& program, const std::wstring& par
 //   - Otherwise, after message 9 of the language file when `notify` (a warning box shown even in
 //     a silent run), the shell opens an existing file with its parameters and its own folder as
 //     working folder, or anything else without parameters; false.
-bool OpenTarget(const std::wstring& target, bool runIfFile, bool notify);
+[[nodiscard]] bool OpenTarget(const std::wstring& target, bool runIfFile, bool notify);
 
 }  // namespace qz
