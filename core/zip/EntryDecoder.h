@@ -38,9 +38,9 @@ public:
     bool SinkFailed() const { return sinkFailed_; }
 
 private:
-    bool Inflate(const char* data, size_t size);
-    bool Emit(const char* data, size_t size);
-    bool Flush();
+    [[nodiscard]] bool Inflate(const char* data, size_t size);
+    [[nodiscard]] bool Emit(const char* data, size_t size);
+    [[nodiscard]] bool Flush();
 
     struct Inflater;
     Sink sink_;
