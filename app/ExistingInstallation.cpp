@@ -50,7 +50,7 @@ void PauseWithMessages(std::chrono::milliseconds duration) {
 
 // Runs the installed copy's uninstaller and waits until it and the copy it works on have ended.
 void RunUninstaller(const std::wstring& path, bool silent) {
-    RunProgram(nullptr, path, silent ? L"/S" : L"", SW_SHOWNORMAL, true, false);
+    (void)RunProgram(nullptr, path, silent ? L"/S" : L"", SW_SHOWNORMAL, true, false);  // the copy left in place tells
     while (IsProcessRunning(kUninstallerCopy)) PauseWithMessages(std::chrono::milliseconds(500));
     PauseWithMessages(std::chrono::milliseconds(300));
 }
@@ -144,7 +144,7 @@ InstalledCopy FindInstalledCopy(const RunState& run) {
     RegistryKey key;
     // Without a GUID the path would name the list of all products itself.
     if (guid.empty() || !key.Open(root, kUninstallKeys + guid, access))
-        key.Open(root, kUninstallKeys + ExpandVariables(L"<AppName>"), access);
+        (void)key.Open(root, kUninstallKeys + ExpandVariables(L"<AppName>"), access);  // IsOpen() tells
     // Quoted since the entry quotes it; older setups wrote the plain path.
     if (key.IsOpen()) copy.uninstallPath = ProgramOfCommand(key.ReadString(L"UninstallString").value_or(L""));
     ProcessMessages();

@@ -6,7 +6,7 @@ namespace qz {
 
 PayloadReader::PayloadReader(const std::wstring& path)
     : window_(std::make_unique_for_overwrite<char[]>(kWindowSize)) {
-    file_.Open(path);
+    (void)file_.Open(path);  // a file that did not open fails every Read
 }
 
 std::optional<std::string_view> PayloadReader::Read(uint64_t offset, size_t size) {

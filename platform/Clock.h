@@ -9,18 +9,18 @@
 namespace qz {
 
 // Now, in the local time of this machine.
-CivilTime LocalTimeNow();
+[[nodiscard]] CivilTime LocalTimeNow();
 
 // A moment given as seconds since 1970-01-01 00:00 UTC, in the local time of this machine, as
 // Windows itself shows a file's time; nullopt when it cannot be converted.
-std::optional<CivilTime> LocalTimeOf(int64_t unixSeconds);
+[[nodiscard]] std::optional<CivilTime> LocalTimeOf(int64_t unixSeconds);
 
 // The date in the user's short date format and the time in the user's time format (the system's
 // own formats where there is no Windows: "yyyy-mm-dd", "hh:mm:ss").
-std::wstring ShortDateText(const CivilTime& time);
-std::wstring LongTimeText(const CivilTime& time);
+[[nodiscard]] std::wstring ShortDateText(const CivilTime& time);
+[[nodiscard]] std::wstring LongTimeText(const CivilTime& time);
 
 // The decimal separator of the user's number format ('.' where there is no Windows).
-wchar_t LocaleDecimalSeparator();
+[[nodiscard]] wchar_t LocaleDecimalSeparator();
 
 }  // namespace qz

@@ -19,10 +19,10 @@ inline constexpr wchar_t kPathSeparator = L'/';
 #endif
 
 // a + separator + b, without doubling a separator that `a` already ends with.
-std::wstring JoinPath(std::wstring_view a, std::wstring_view b);
+[[nodiscard]] std::wstring JoinPath(std::wstring_view a, std::wstring_view b);
 // The folder part of a path (no trailing separator) and the file-name part.
-std::wstring ExtractFileDir(std::wstring_view path);
-std::wstring ExtractFileName(std::wstring_view path);
+[[nodiscard]] std::wstring ExtractFileDir(std::wstring_view path);
+[[nodiscard]] std::wstring ExtractFileName(std::wstring_view path);
 
 // Which file an open handle reads, and how it stood when asked: stamps taken before and after
 // reading it are equal when nothing wrote to it meanwhile (as finely as the file system's
@@ -42,27 +42,27 @@ struct FileStamp {
 class InFile final : public ByteSource {
 public:
     InFile() = default;
-    explicit InFile(const std::wstring& path) { Open(path); }
+    explicit InFile(const std::wstring& path) { (void)Open(path); }  // IsOpen() tells
     ~InFile() { Close(); }
     InFile(const InFile&) = delete;
     InFile& operator=(const InFile&) = delete;
     InFile(InFile&& other) noexcept;
     InFile& operator=(InFile&& other) noexcept;
 
-    bool Open(const std::wstring& path);
+    [[nodiscard]] bool Open(const std::wstring& path);
     // Opens the file itself, never a link's target (a link at `path` fails), and holds it as it
     // is: while it is open nobody can write, delete or rename it (Windows; POSIX only refuses the
     // link). Reading and starting it as a program stay possible. False when it cannot be opened
     // so, for example because someone has it open for writing.
     [[nodiscard]] bool OpenHeld(const std::wstring& path);
-    bool IsOpen() const;
+    [[nodiscard]] bool IsOpen() const;
     void Close();
-    std::optional<uint64_t> Size() const override;
+    [[nodiscard]] std::optional<uint64_t> Size() const override;
     // Short at the end of the file.
-    std::optional<size_t> ReadAt(uint64_t offset, void* buffer, size_t size) const override;
+    [[nodiscard]] std::optional<size_t> ReadAt(uint64_t offset, void* buffer, size_t size) const override;
     // The open file's identity and state; nullopt when it cannot be queried or is no regular
     // file (a FIFO, a device, a folder).
-    std::optional<FileStamp> Stamp() const;
+    [[nodiscard]] std::optional<FileStamp> Stamp() const;
 
 private:
 #ifdef _WIN32
@@ -85,7 +85,7 @@ public:
     bool Create(const std::wstring& path);
     // Creates the file only when no file of that name exists; never truncates one.
     bool CreateNew(const std::wstring& path);
-    bool IsOpen() const;
+    [[nodiscard]] bool IsOpen() const;
     bool Write(const void* data, size_t size);
     bool Write(std::string_view data) { return Write(data.data(), data.size()); }
     std::optional<uint64_t> Position() const;
@@ -105,8 +105,8 @@ private:
     bool failed_ = false;
 };
 
-bool FileExists(const std::wstring& path);        // a file, not a folder
-bool DirectoryExists(const std::wstring& path);
+[[nodiscard]] bool FileExists(const std::wstring& path);  // a file, not a folder
+[[nodiscard]] bool DirectoryExists(const std::wstring& path);
 // Creates one folder; false when it exists already or cannot be created.
 bool CreateDir(const std::wstring& path);
 // Creates a folder and its missing parents; true when the folder exists afterwards.
@@ -121,13 +121,13 @@ struct DirEntry {
     bool isDirectory;
 };
 // Entries of a folder, without "." and "..".
-std::vector<DirEntry> ListDirectory(const std::wstring& path);
+[[nodiscard]] std::vector<DirEntry> ListDirectory(const std::wstring& path);
 
-std::optional<std::string> ReadWholeFile(const std::wstring& path);
+[[nodiscard]] std::optional<std::string> ReadWholeFile(const std::wstring& path);
 bool WriteWholeFile(const std::wstring& path, std::string_view data);
 
 // Modification time as seconds since 1970 (UTC), or nullopt.
-std::optional<int64_t> FileModificationTime(const std::wstring& path);
+[[nodiscard]] std::optional<int64_t> FileModificationTime(const std::wstring& path);
 
 // What a path names, looked at without opening it: opening a FIFO waits for a writer, and
 // opening a device can act on it. Symbolic links are followed. On Windows this is what the
@@ -138,18 +138,18 @@ struct FileStatus {
     FileKind kind = FileKind::Missing;
     uint64_t size = 0;  // of a regular file
 };
-FileStatus StatusOfFile(const std::wstring& path);
+[[nodiscard]] FileStatus StatusOfFile(const std::wstring& path);
 
 // The absolute path with every symbolic link (on Windows also junctions) resolved; nullopt
 // when the path does not exist or cannot be resolved.
-std::optional<std::wstring> ResolvedPath(const std::wstring& path);
+[[nodiscard]] std::optional<std::wstring> ResolvedPath(const std::wstring& path);
 
 #ifdef _WIN32
 // Whether a program holds the file open so that it cannot be replaced now: opening it to write or
 // delete fails with a sharing violation (a file opened without write or delete sharing, a running
 // program, a loaded library). A file that is missing, read-only or refused for lack of rights is
 // not in use.
-bool FileInUse(const std::wstring& path);
+[[nodiscard]] bool FileInUse(const std::wstring& path);
 
 // Marks `from` to be renamed over `to` when Windows restarts, before programs start (the session
 // manager's pending renames; Wine's "wineboot -r" performs them). Needs the right to write that
@@ -158,12 +158,12 @@ bool FileInUse(const std::wstring& path);
 
 // The bytes free to the calling user (quotas count) on the drive `driveLetter`; 0 when the
 // drive cannot be queried (no such drive, not ready).
-int64_t DriveFreeSpace(wchar_t driveLetter);
+[[nodiscard]] int64_t DriveFreeSpace(wchar_t driveLetter);
 #endif
 
 #ifndef _WIN32
-std::string NarrowPath(const std::wstring& path);  // UTF-8 for POSIX calls
-std::wstring WidenPath(const std::string& path);
+[[nodiscard]] std::string NarrowPath(const std::wstring& path);  // UTF-8 for POSIX calls
+[[nodiscard]] std::wstring WidenPath(const std::string& path);
 #endif
 
 }  // namespace qz

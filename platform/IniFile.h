@@ -8,6 +8,6 @@ namespace qz {
 
 // The file decoded by its byte-order mark, else as `fallback`, and parsed. A missing or
 // unreadable file gives an empty document in `fallback` encoding.
-IniDocument LoadIniFile(const std::wstring& path, TextEncoding fallback);
+[[nodiscard]] IniDocument LoadIniFile(const std::wstring& path, TextEncoding fallback);
 
 }  // namespace qz

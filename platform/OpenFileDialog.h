@@ -12,6 +12,6 @@ namespace qz {
 // which may be null. `filter` pairs a description with its patterns, separated by "|", as in
 // "Archive File (*.zip)|*.zip". The chosen path; nullopt when the user cancelled or the
 // dialog could not be shown.
-std::optional<std::wstring> AskForExistingFile(HWND owner, std::wstring_view filter);
+[[nodiscard]] std::optional<std::wstring> AskForExistingFile(HWND owner, std::wstring_view filter);
 
 }  // namespace qz

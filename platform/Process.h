@@ -13,7 +13,7 @@ namespace qz {
 // the end of input. Returns the exit status, or nullopt when the program could not be
 // started or ended by a signal.
 inline constexpr size_t kMaxProgramInput = 4096;
-std::optional<int> RunProgram(const std::vector<std::string>& argv,
-                              std::optional<std::string_view> input = std::nullopt);
+[[nodiscard]] std::optional<int> RunProgram(const std::vector<std::string>& argv,
+                                            std::optional<std::string_view> input = std::nullopt);
 
 }  // namespace qz

@@ -13,21 +13,21 @@
 
 namespace qz {
 
-HKEY RegistryRootKey(RegistryRoot root);
+[[nodiscard]] HKEY RegistryRootKey(RegistryRoot root);
 
 // Access for reads by probes and conditions: KEY_READ, in the 64-bit view for a 64-bit setup,
 // else in the 32-bit view (the 32-bit engine's own view, named explicitly in a 64-bit build).
-REGSAM RegistryReadAccess(bool setup64Bit);
+[[nodiscard]] REGSAM RegistryReadAccess(bool setup64Bit);
 
 // Access for writes: KEY_ALL_ACCESS in the view an entry names ("DEFAULT" the 64-bit view for a
 // 64-bit setup), the 32-bit view named explicitly wherever it is meant, so that the 64-bit twin
 // writes where the 32-bit engine would; any other view text is the 32-bit view.
-REGSAM RegistryWriteAccess(RegistryViewChoice view, bool setup64Bit);
+[[nodiscard]] REGSAM RegistryWriteAccess(RegistryViewChoice view, bool setup64Bit);
 
 // The view of the setup's own keys (its Add/Remove Programs entry, the environment, the
 // desktop) and of the record's "D" entries: KEY_WOW64_64KEY for a 64-bit setup, else
 // KEY_WOW64_32KEY, named explicitly so that the 64-bit twin opens the keys the 32-bit engine would.
-REGSAM RegistrySetupView(bool setup64Bit);
+[[nodiscard]] REGSAM RegistrySetupView(bool setup64Bit);
 
 // A value's type and its bytes as stored.
 struct RegistryValue {
@@ -37,7 +37,7 @@ struct RegistryValue {
 
 // The text of a string or expandable-string value, up to its first terminator; nullopt for a
 // value of another type.
-std::optional<std::wstring> StringText(const RegistryValue& value);
+[[nodiscard]] std::optional<std::wstring> StringText(const RegistryValue& value);
 
 class RegistryKey {
 public:
@@ -49,34 +49,34 @@ public:
     RegistryKey& operator=(RegistryKey&& other) noexcept;
 
     // Opens an existing key; false (and the Win32 error in LastError) when it does not open.
-    bool Open(HKEY root, const std::wstring& subKey, REGSAM access);
+    [[nodiscard]] bool Open(HKEY root, const std::wstring& subKey, REGSAM access);
     // Opens the key, creating it and its missing parents.
     bool Create(HKEY root, const std::wstring& subKey, REGSAM access);
     // True when the key exists and opens with `access`.
-    static bool Exists(HKEY root, const std::wstring& subKey, REGSAM access);
+    [[nodiscard]] static bool Exists(HKEY root, const std::wstring& subKey, REGSAM access);
     // True only when the key is really absent (ERROR_FILE_NOT_FOUND) in the view that the view
     // flags of `view` name (its other bits do not count): a key that exists but does not open,
     // for want of rights, is not missing.
-    static bool KeyMissing(HKEY root, const std::wstring& subKey, REGSAM view);
+    [[nodiscard]] static bool KeyMissing(HKEY root, const std::wstring& subKey, REGSAM view);
 
-    bool IsOpen() const { return key_ != nullptr; }
+    [[nodiscard]] bool IsOpen() const { return key_ != nullptr; }
     HKEY Handle() const { return key_; }
     LONG LastError() const { return lastError_; }
     void Close();
 
     // An empty name is the key's default value.
-    bool ValueExists(const std::wstring& name) const;
-    std::optional<RegistryValue> ReadValue(const std::wstring& name) const;
+    [[nodiscard]] bool ValueExists(const std::wstring& name) const;
+    [[nodiscard]] std::optional<RegistryValue> ReadValue(const std::wstring& name) const;
     // String and expandable-string values, unchanged (no expansion of "%" references);
     // nullopt when the value is missing or of another type.
-    std::optional<std::wstring> ReadString(const std::wstring& name) const;
+    [[nodiscard]] std::optional<std::wstring> ReadString(const std::wstring& name) const;
     // As ReadString, with the "%" references of an expandable-string value expanded, as the
     // shell reads such values.
-    std::optional<std::wstring> ReadExpandedString(const std::wstring& name) const;
+    [[nodiscard]] std::optional<std::wstring> ReadExpandedString(const std::wstring& name) const;
     // Double-word values only.
-    std::optional<DWORD> ReadDword(const std::wstring& name) const;
+    [[nodiscard]] std::optional<DWORD> ReadDword(const std::wstring& name) const;
     // Names of the direct subkeys, in the order the registry lists them.
-    std::vector<std::wstring> SubKeyNames() const;
+    [[nodiscard]] std::vector<std::wstring> SubKeyNames() const;
 
     // `type` is REG_SZ or REG_EXPAND_SZ.
     bool WriteString(const std::wstring& name, const std::wstring& value, DWORD type = REG_SZ);

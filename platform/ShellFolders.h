@@ -6,13 +6,13 @@ namespace qz {
 
 // The file-system path of the shell special folder `csidl` (CSIDL_APPDATA, ...); empty when the
 // shell does not know the folder or it has no file-system path.
-std::wstring GetSpecialFolder(int csidl);
+[[nodiscard]] std::wstring GetSpecialFolder(int csidl);
 
 // The value of an environment variable of this process; empty when it is not set.
-std::wstring ReadEnvironmentVariable(const std::wstring& name);
+[[nodiscard]] std::wstring ReadEnvironmentVariable(const std::wstring& name);
 
 // `text` with its "%NAME%" references to set environment variables replaced; references to
 // unset variables stay as they are.
-std::wstring ExpandEnvironmentText(const std::wstring& text);
+[[nodiscard]] std::wstring ExpandEnvironmentText(const std::wstring& text);
 
 }  // namespace qz

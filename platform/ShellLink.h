@@ -30,6 +30,6 @@ ShellLinkResult SaveShellLink(const std::wstring& path, const ShellLinkFields& f
 
 // The fields of an existing link file, read back through the link object; nullopt when it does
 // not load. The target is as stored (not resolved).
-std::optional<ShellLinkFields> ReadShellLink(const std::wstring& path);
+[[nodiscard]] std::optional<ShellLinkFields> ReadShellLink(const std::wstring& path);
 
 }  // namespace qz

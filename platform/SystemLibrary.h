@@ -20,10 +20,10 @@ DllSearchRestriction RestrictDllSearchToSystem();
 
 // The folder that holds this process's system DLLs. For a 32-bit process on 64-bit Windows this
 // is SysWOW64 by its real name, so that loads also work while file-system redirection is off.
-std::wstring SystemLibraryFolder();
+[[nodiscard]] std::wstring SystemLibraryFolder();
 
 // kernel32, which every process has loaded: for entry points that older Windows lack.
-HMODULE Kernel32();
+[[nodiscard]] HMODULE Kernel32();
 
 // A loaded DLL, freed with its owner.
 class ModuleHandle {
@@ -54,12 +54,12 @@ private:
 
 // Loads `fileName` (for example L"version.dll") by its full path in SystemLibraryFolder(); the
 // DLLs it depends on are searched from that folder too. An empty handle when it fails.
-ModuleHandle LoadSystemLibrary(const std::wstring& fileName);
+[[nodiscard]] ModuleHandle LoadSystemLibrary(const std::wstring& fileName);
 
 // The export `name` of `module` as a function pointer of type F (declare F with WINAPI), or
 // nullptr when the module or the export is missing.
 template <class F>
-F ProcAddress(HMODULE module, const char* name) {
+[[nodiscard]] F ProcAddress(HMODULE module, const char* name) {
     if (!module) return nullptr;
     // Through the generic function-pointer type, which converts to any other without warning.
     return reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));

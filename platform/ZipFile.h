@@ -11,16 +11,16 @@ namespace qz {
 class ZipFile {
 public:
     // Opens the file and reads its central directory; false when it is no readable ZIP.
-    bool Open(const std::wstring& path);
+    [[nodiscard]] bool Open(const std::wstring& path);
     const ZipReader& Reader() const { return reader_; }
 
     // Writes one entry to `targetPath`; a damaged entry leaves no file behind.
-    bool ExtractEntryTo(size_t index, const std::wstring& targetPath) const;
+    [[nodiscard]] bool ExtractEntryTo(size_t index, const std::wstring& targetPath) const;
     // Extracts entry `index` into `folder` under its file name, without subfolders.
-    bool ExtractEntry(size_t index, const std::wstring& folder) const;
+    [[nodiscard]] bool ExtractEntry(size_t index, const std::wstring& folder) const;
     // Extracts every entry into `folder`, creating subfolders; refuses the whole archive when
     // one name would leave the folder.
-    bool ExtractAll(const std::wstring& folder) const;
+    [[nodiscard]] bool ExtractAll(const std::wstring& folder) const;
 
 private:
     InFile file_;

@@ -11,14 +11,14 @@ namespace qz {
 // The fixed file version (not the product version) as four dot-separated numbers, for example
 // "6.1.7601.17514"; empty when the file has no readable version resource. version.dll is loaded
 // from the system folder, never imported.
-std::wstring GetFileVersionText(const std::wstring& path);
+[[nodiscard]] std::wstring GetFileVersionText(const std::wstring& path);
 
 // The file's last write as a local DOS date-time (two-second steps); 0 when it cannot be read.
-LocalDateTime GetFileDate(const std::wstring& path);
+[[nodiscard]] LocalDateTime GetFileDate(const std::wstring& path);
 
 // True when `newFile` has the greater version. When neither file has a version, true when the
 // installed file's date is earlier than the date stored for the first entry of the current
 // file's archive, SetupTempDir + "\qzfile.dat". Failures count as "not newer".
-bool IsNewerFile(const std::wstring& newFile, const std::wstring& installedFile);
+[[nodiscard]] bool IsNewerFile(const std::wstring& newFile, const std::wstring& installedFile);
 
 }  // namespace qz

@@ -23,27 +23,27 @@ struct PrerequisiteCondition {
 
 // The six raw fields of an entry ("*?" between them); an entry of five fields gets an empty
 // limit. nullopt for any other field count: such entries are ignored.
-std::optional<std::vector<std::wstring>> SplitPrerequisiteEntry(const std::wstring& entry);
+[[nodiscard]] std::optional<std::vector<std::wstring>> SplitPrerequisiteEntry(const std::wstring& entry);
 
 // Whether an entry whose platform field is `platform` (upper-cased) applies to this Windows:
 // "32-BIT" only to 32-bit Windows, "64-BIT" only to 64-bit Windows, anything else everywhere.
-bool PrerequisiteAppliesHere(const std::wstring& platform);
+[[nodiscard]] bool PrerequisiteAppliesHere(const std::wstring& platform);
 
 // Tests the condition once. Registry keys are opened read-only and closed before it returns.
-bool PrerequisiteHolds(const PrerequisiteCondition& condition);
+[[nodiscard]] bool PrerequisiteHolds(const PrerequisiteCondition& condition);
 
 // Of a registry subject "ROOT\key path\value name": the key path (`wantKeyPath`) or the value
 // name. A remainder without "\" is both; a subject ending in "\" names the default value.
-std::wstring SplitRegistryPath(const std::wstring& subject, bool wantKeyPath);
+[[nodiscard]] std::wstring SplitRegistryPath(const std::wstring& subject, bool wantKeyPath);
 
 // The text of a registry value as the conditions compare it: strings as stored, double words
 // as signed decimal, anything else as "01,AB,FF".
-std::wstring RegistryDataText(const RegistryValue& value);
+[[nodiscard]] std::wstring RegistryDataText(const RegistryValue& value);
 
 // Offers the missing product (message 8, Yes/No, without owner). True when its installer was
 // run from disk, so that the condition is worth testing again. A silent run starts the installer
 // without asking.
-bool AskInstallPrerequisite(const std::wstring& productName, const std::wstring& installer);
+[[nodiscard]] bool AskInstallPrerequisite(const std::wstring& productName, const std::wstring& installer);
 
 // Returns when the entry is ignored, does not apply to this Windows, or its condition holds
 // (at once or after installers the user let run); otherwise ends the run with AbortSetup.

@@ -13,7 +13,7 @@ namespace qz {
 
 // The show command of a command entry's window field (upper case): MAXIMIZED, MINIMIZED, HIDE,
 // else a normal window.
-int ShowCommandOf(std::wstring_view window);
+[[nodiscard]] int ShowCommandOf(std::wstring_view window);
 
 // Starts `program` with ShellExecuteExW (no error boxes of the shell; verb "runas" when
 // `runAsAdministrator`, else the default verb; no working folder) over `owner`, which may be
@@ -21,8 +21,8 @@ int ShowCommandOf(std::wstring_view window);
 // has ended or the application is terminating. The exit code (0 without waiting) is stored as
 // unsigned decimal text in Run().LastExitCode. False when the shell did not start the program;
 // the exit code is then kept.
-bool RunProgram(HWND owner, const std::wstring& program, const std::wstring& parameters,
-                int showCommand, bool wait, bool runAsAdministrator);
+[[nodiscard]] bool RunProgram(HWND owner, const std::wstring& program, const std::wstring& parameters,
+                              int showCommand, bool wait, bool runAsAdministrator);
 
 // `fileName` (for example L"regsvr32.exe") in the system folder (<SystemDir>): programs of the
 // system are always started by their full path, never found by a name search, which would take
@@ -46,6 +46,6 @@ enum class Regsvr32 { Register, Unregister };
 //   - Otherwise, after message 9 of the language file when `notify` (a warning box shown even in
 //     a silent run), the shell opens an existing file with its parameters and its own folder as
 //     working folder, or anything else without parameters; false.
-bool OpenTarget(const std::wstring& target, bool runIfFile, bool notify);
+[[nodiscard]] bool OpenTarget(const std::wstring& target, bool runIfFile, bool notify);
 
 }  // namespace qz

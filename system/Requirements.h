@@ -15,6 +15,6 @@ namespace qz {
 void CheckRequirements();
 
 // The list of allowed Windows versions of message 3 ("XP, 7"); empty when none is allowed.
-std::wstring AllowedWindowsList();
+[[nodiscard]] std::wstring AllowedWindowsList();
 
 }  // namespace qz

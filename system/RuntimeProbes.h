@@ -31,22 +31,22 @@ inline constexpr int kNotInstalled = -1;
 
 // The name of `level` in its table; empty for a level outside it (not installed, or a
 // configured level the table does not know).
-inline std::wstring_view LevelName(std::span<const std::wstring_view> names, int level) {
+[[nodiscard]] inline std::wstring_view LevelName(std::span<const std::wstring_view> names, int level) {
     return level >= 0 && static_cast<size_t>(level) < names.size() ? names[level] : std::wstring_view();
 }
 
 // Level into DotNetNames, or kNotInstalled.
-int GetDotNetLevel();
+[[nodiscard]] int GetDotNetLevel();
 // The newest Reader as major and first minor digit ("11.0"); "0.0" when none. Always the
 // 32-bit registry view: Reader registers itself there on 64-bit Windows as well.
-std::wstring GetReaderVersion();
+[[nodiscard]] std::wstring GetReaderVersion();
 // The newest Java runtime of the 1.x naming as "1.8"; "0.0" when none.
-std::wstring GetJavaVersion();
+[[nodiscard]] std::wstring GetJavaVersion();
 // Internet Explorer's version as the registry holds it; empty when not found.
-std::wstring GetIEVersion();
+[[nodiscard]] std::wstring GetIEVersion();
 // Level into SqlCompactNames, or kNotInstalled.
-int GetSqlCompactLevel();
+[[nodiscard]] int GetSqlCompactLevel();
 // Level into SqlServerNames (client tools, else an Express instance), or kNotInstalled.
-int GetSqlServerLevel();
+[[nodiscard]] int GetSqlServerLevel();
 
 }  // namespace qz

@@ -28,53 +28,53 @@ struct WindowsInfo {
 
 // Reads the version key of HKEY_LOCAL_MACHINE (in the 64-bit view for a 64-bit setup) and names
 // the Windows by the version numbers that Windows reports to this process.
-WindowsInfo DetectWindows(bool setup64Bit);
+[[nodiscard]] WindowsInfo DetectWindows(bool setup64Bit);
 
 class TOSInfo {
 public:
     TOSInfo() = delete;
     // True when the Windows is 64-bit: a 32-bit process running under WOW64, or any 64-bit
     // process. Throws a std::exception saying "Bad process handle" when IsWow64Process fails.
-    static bool IsWOW64();
+    [[nodiscard]] static bool IsWOW64();
 };
 
 // IsWOW64 for the decisions that cannot stop at a failing probe (platform fields, the
 // redirection switch): a failure counts as 32-bit Windows.
-bool IsWindows64();
+[[nodiscard]] bool IsWindows64();
 
 inline constexpr DWORD kAdministratorsGroup = 544;  // S-1-5-32-544
 inline constexpr DWORD kPowerUsersGroup = 547;      // S-1-5-32-547
 
 // Membership of the caller's effective token in the builtin group with relative identifier
 // `groupRid`; always true on Windows 9x.
-bool IsUserInGroup(DWORD groupRid);
-bool IsAdministrator();
-bool IsPowerUser();
+[[nodiscard]] bool IsUserInGroup(DWORD groupRid);
+[[nodiscard]] bool IsAdministrator();
+[[nodiscard]] bool IsPowerUser();
 // Administrators or Power Users.
-bool HasAdminRights();
+[[nodiscard]] bool HasAdminRights();
 
 struct SidDeleter {
     void operator()(void* sid) const { FreeSid(sid); }
 };
 using SidPtr = std::unique_ptr<void, SidDeleter>;
 // S-1-5-32-<groupRid>; empty when it cannot be built.
-SidPtr MakeBuiltinGroupSid(DWORD groupRid);
+[[nodiscard]] SidPtr MakeBuiltinGroupSid(DWORD groupRid);
 
 // The membership test for Windows without CheckTokenMembership: the group list of the thread's
 // token, else of the process's token.
-bool IsUserInGroupByTokenGroups(PSID groupSid);
+[[nodiscard]] bool IsUserInGroupByTokenGroups(PSID groupSid);
 // True when one of the groups is `groupSid`, enabled and not deny-only.
-bool GroupsGrantMembership(const SID_AND_ATTRIBUTES* groups, DWORD count, PSID groupSid);
+[[nodiscard]] bool GroupsGrantMembership(const SID_AND_ATTRIBUTES* groups, DWORD count, PSID groupSid);
 
 inline constexpr int64_t kNoProcess = -1;
 // The identifier of the first process whose executable has the file name of `nameOrPath`
 // (letter case aside), or kNoProcess.
-int64_t FindProcess(const std::wstring& nameOrPath);
-bool IsProcessRunning(const std::wstring& nameOrPath);
+[[nodiscard]] int64_t FindProcess(const std::wstring& nameOrPath);
+[[nodiscard]] bool IsProcessRunning(const std::wstring& nameOrPath);
 
 // Opens kInternetProbeUrl through WinInet; when that fails, asks IsConnectedState.
-bool HasInternetConnection();
+[[nodiscard]] bool HasInternetConnection();
 // WinInet's own idea of whether the machine is connected.
-bool IsConnectedState();
+[[nodiscard]] bool IsConnectedState();
 
 }  // namespace qz

@@ -13,12 +13,12 @@ inline constexpr std::wstring_view kUnknownWindowsName = L"Windows Unknow";
 
 // A server edition: InstallationType is exactly "Server", or the product name contains
 // "Server" (both case-sensitive). A missing value counts as no hint.
-bool IsServerEdition(const std::optional<std::wstring>& installationType,
-                     const std::optional<std::wstring>& productName);
+[[nodiscard]] bool IsServerEdition(const std::optional<std::wstring>& installationType,
+                                   const std::optional<std::wstring>& productName);
 
 // The name for the reported version; combinations the table does not know keep `nameSoFar`
 // (the registry's product name, or kUnknownWindowsName).
-std::wstring WindowsNameFor(unsigned major, unsigned minor, bool server,
-                           std::wstring_view nameSoFar);
+[[nodiscard]] std::wstring WindowsNameFor(unsigned major, unsigned minor, bool server,
+                                         std::wstring_view nameSoFar);
 
 }  // namespace qz

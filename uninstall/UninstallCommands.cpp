@@ -22,7 +22,7 @@ void RunUninstallCommands(const IniDocument& record, std::wstring_view section) 
         if (!command) continue;
         const int show = ShowCommandOf(UpperCase(command->window));
         if (FileExists(command->program))
-            RunProgram(nullptr, command->program, command->parameters, show, UpperCase(command->wait) == L"YES",
+            (void)RunProgram(nullptr, command->program, command->parameters, show, UpperCase(command->wait) == L"YES",  // not started: passed over
                        UpperCase(command->runAsAdministrator) == L"YES");
         else
             ShellOpen(nullptr, command->program, {}, {}, show);

@@ -19,23 +19,24 @@ public:
 
     // Parses decoded text: lines end with CR LF, LF or CR; lines are trimmed of blanks and
     // control characters; ";" starts a comment; lines before the first section are dropped.
-    static IniDocument Parse(std::wstring_view text, TextEncoding encoding = TextEncoding::Utf8);
+    [[nodiscard]] static IniDocument Parse(std::wstring_view text,
+                                           TextEncoding encoding = TextEncoding::Utf8);
     // Decodes by byte-order mark, else as `fallback`, then parses.
-    static IniDocument FromBytes(std::string_view bytes, TextEncoding fallback);
+    [[nodiscard]] static IniDocument FromBytes(std::string_view bytes, TextEncoding fallback);
 
-    bool SectionExists(std::wstring_view section) const;
+    [[nodiscard]] bool SectionExists(std::wstring_view section) const;
     // Names are compared without regard to case; the first occurrence wins.
-    std::optional<std::wstring> Find(std::wstring_view section, std::wstring_view key) const;
-    bool KeyExists(std::wstring_view section, std::wstring_view key) const;
-    std::wstring ReadString(std::wstring_view section, std::wstring_view key,
-                            std::wstring_view def = {}) const;
-    int32_t ReadInteger(std::wstring_view section, std::wstring_view key, int32_t def) const;
+    [[nodiscard]] std::optional<std::wstring> Find(std::wstring_view section, std::wstring_view key) const;
+    [[nodiscard]] bool KeyExists(std::wstring_view section, std::wstring_view key) const;
+    [[nodiscard]] std::wstring ReadString(std::wstring_view section, std::wstring_view key,
+                                          std::wstring_view def = {}) const;
+    [[nodiscard]] int32_t ReadInteger(std::wstring_view section, std::wstring_view key, int32_t def) const;
     // A decimal number of up to 64 bits (sizes beyond 2 GiB); anything else gives `def`.
-    int64_t ReadInt64(std::wstring_view section, std::wstring_view key, int64_t def) const;
-    bool ReadBool(std::wstring_view section, std::wstring_view key, bool def) const;
+    [[nodiscard]] int64_t ReadInt64(std::wstring_view section, std::wstring_view key, int64_t def) const;
+    [[nodiscard]] bool ReadBool(std::wstring_view section, std::wstring_view key, bool def) const;
     // Keys of the section's first occurrence in file order, each name once.
-    std::vector<std::wstring> Keys(std::wstring_view section) const;
-    std::vector<std::wstring> Sections() const;
+    [[nodiscard]] std::vector<std::wstring> Keys(std::wstring_view section) const;
+    [[nodiscard]] std::vector<std::wstring> Sections() const;
 
     // Replaces an existing value in place, else appends the key (and the section). False, and
     // nothing written, for a section, key or value that would not stay in its line when the
@@ -45,8 +46,8 @@ public:
     bool DeleteKey(std::wstring_view section, std::wstring_view key);
 
     // "[Section]" lines, "key=value" lines, an empty line after each section, CR LF.
-    std::wstring Serialize() const;
-    std::string ToBytes() const { return EncodeText(Serialize(), encoding_); }
+    [[nodiscard]] std::wstring Serialize() const;
+    [[nodiscard]] std::string ToBytes() const { return EncodeText(Serialize(), encoding_); }
 
     TextEncoding Encoding() const { return encoding_; }
     void SetEncoding(TextEncoding e) { encoding_ = e; }
@@ -65,10 +66,10 @@ private:
 
 // Reads a signed 32-bit integer the way every INI value is read: optional sign and decimal
 // digits, or "0x"/"0X" and up to eight hexadecimal digits; anything else is not a number.
-std::optional<int32_t> ParseInt32(std::wstring_view text);
+[[nodiscard]] std::optional<int32_t> ParseInt32(std::wstring_view text);
 // The value of one hexadecimal digit (either case), -1 for any other character.
-int HexDigit(wchar_t c);
+[[nodiscard]] int HexDigit(wchar_t c);
 // An optional sign and decimal digits that fit into 64 bits.
-std::optional<int64_t> ParseInt64(std::wstring_view text);
+[[nodiscard]] std::optional<int64_t> ParseInt64(std::wstring_view text);
 
 }  // namespace qz

@@ -25,17 +25,18 @@ void ForEachIniLine(std::wstring_view text, const std::function<void(const IniLi
 // reaches the system: it holds no line break (CR, LF), which would start lines of its own (a
 // section that shadows the user's, say), and no NUL, where other readers and every Win32 call
 // take the text to end ("C:\\a\\0b" would name "C:\\a").
-bool FitsOnOneLine(std::wstring_view text);
+[[nodiscard]] bool FitsOnOneLine(std::wstring_view text);
 // `text` made to fit on one line: each line break (CR LF, CR or LF) written as `lineBreak`, the
 // reader's own notation for one ("%n" for the uninstaller's texts), and each NUL left out.
-std::wstring OnOneLine(std::wstring_view text, std::wstring_view lineBreak);
+[[nodiscard]] std::wstring OnOneLine(std::wstring_view text, std::wstring_view lineBreak);
 
 // Whether "[section]" and "key=value" are written as exactly one section line and one key line
 // that ForEachIniLine reads back as that section, key and value, trimmed. Not so for a line break
 // in any of them, a key with "=" (the line would name another key), a key that starts with ";"
 // (a comment), or a key starting with "[" whose value ends in "]" (a section line).
-bool ReadsBackAsIniLines(std::wstring_view section, std::wstring_view key, std::wstring_view value);
+[[nodiscard]] bool ReadsBackAsIniLines(std::wstring_view section, std::wstring_view key,
+                                       std::wstring_view value);
 // ReadsBackAsIniLines, and each of the three fits on one line: for the files of other programs.
-bool FitsIniLines(std::wstring_view section, std::wstring_view key, std::wstring_view value);
+[[nodiscard]] bool FitsIniLines(std::wstring_view section, std::wstring_view key, std::wstring_view value);
 
 }  // namespace qz

@@ -22,16 +22,20 @@ namespace qz {
 // `text` without the line of `key` in the first occurrence of `section`; every other line as it
 // was, but that a last line without its line end takes the line end before it along (so that a
 // key SetIniValueInText added goes without a trace). The text unchanged when the key is not there.
-std::wstring RemoveIniValueInText(std::wstring_view text, std::wstring_view section, std::wstring_view key);
+[[nodiscard]] std::wstring RemoveIniValueInText(std::wstring_view text, std::wstring_view section,
+                                               std::wstring_view key);
 
 // The line of `key` in the first occurrence of `section`, as written (trimmed); nullopt when the
 // key is not there.
-std::optional<std::wstring> IniKeyLineInText(std::wstring_view text, std::wstring_view section, std::wstring_view key);
+[[nodiscard]] std::optional<std::wstring> IniKeyLineInText(std::wstring_view text, std::wstring_view section,
+                                                          std::wstring_view key);
 
 // `text` with the line of `key` put back as `line` (one that IniKeyLineInText gave): in place of
 // the key's line, else where SetIniValueInText would add it. Nullopt when `line` is no line of
 // `key`, so that a damaged record cannot add sections or other keys.
-std::optional<std::wstring> RestoreIniKeyLineInText(std::wstring_view text, std::wstring_view section,
-                                                    std::wstring_view key, std::wstring_view line);
+[[nodiscard]] std::optional<std::wstring> RestoreIniKeyLineInText(std::wstring_view text,
+                                                                  std::wstring_view section,
+                                                                  std::wstring_view key,
+                                                                  std::wstring_view line);
 
 }  // namespace qz

@@ -11,12 +11,12 @@ namespace qz {
 class ByteSource {
 public:
     virtual ~ByteSource() = default;
-    virtual std::optional<uint64_t> Size() const = 0;
+    [[nodiscard]] virtual std::optional<uint64_t> Size() const = 0;
     // Reads up to `size` bytes at `offset`; returns the count read (short at the end), or
     // nullopt on a read error.
-    virtual std::optional<size_t> ReadAt(uint64_t offset, void* buffer, size_t size) const = 0;
+    [[nodiscard]] virtual std::optional<size_t> ReadAt(uint64_t offset, void* buffer, size_t size) const = 0;
     // Reads exactly `size` bytes or fails.
-    bool ReadExactAt(uint64_t offset, void* buffer, size_t size) const {
+    [[nodiscard]] bool ReadExactAt(uint64_t offset, void* buffer, size_t size) const {
         const std::optional<size_t> n = ReadAt(offset, buffer, size);
         return n && *n == size;
     }
@@ -26,8 +26,8 @@ public:
 class MemorySource final : public ByteSource {
 public:
     explicit MemorySource(std::string_view bytes) : bytes_(bytes) {}
-    std::optional<uint64_t> Size() const override { return bytes_.size(); }
-    std::optional<size_t> ReadAt(uint64_t offset, void* buffer, size_t size) const override;
+    [[nodiscard]] std::optional<uint64_t> Size() const override { return bytes_.size(); }
+    [[nodiscard]] std::optional<size_t> ReadAt(uint64_t offset, void* buffer, size_t size) const override;
 
 private:
     std::string_view bytes_;

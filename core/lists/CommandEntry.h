@@ -12,6 +12,6 @@ struct CommandEntry {
     std::wstring program, parameters, window, timing, wait, platform, runAsAdministrator;
 };
 // Nullopt unless the entry has exactly seven fields.
-std::optional<CommandEntry> ParseCommandEntry(std::wstring_view entry);
+[[nodiscard]] std::optional<CommandEntry> ParseCommandEntry(std::wstring_view entry);
 
 }  // namespace qz

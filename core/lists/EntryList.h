@@ -11,6 +11,6 @@ inline constexpr std::wstring_view kFilesSeparator = L"?";   // [Files]
 
 // Every separator becomes a line break and the text is cut into lines: fields may be empty,
 // an entry ending with a separator loses its empty last field, an empty entry has no field.
-std::vector<std::wstring> SplitEntry(std::wstring_view entry, std::wstring_view separator);
+[[nodiscard]] std::vector<std::wstring> SplitEntry(std::wstring_view entry, std::wstring_view separator);
 
 }  // namespace qz

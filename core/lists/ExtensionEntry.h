@@ -16,9 +16,9 @@ struct ExtensionEntry {
 };
 
 // The five fields of an entry; nullopt when the entry has any other number of fields.
-std::optional<ExtensionEntry> SplitExtensionEntry(std::wstring_view entry);
+[[nodiscard]] std::optional<ExtensionEntry> SplitExtensionEntry(std::wstring_view entry);
 
 // Whether the shell can read an icon index: a signed decimal number (negative: a resource id).
-bool IsIconIndex(std::wstring_view text);
+[[nodiscard]] bool IsIconIndex(std::wstring_view text);
 
 }  // namespace qz

@@ -38,10 +38,10 @@ struct ParsedFileEntry {
 
 // Splits and reads the entry; with `perUser`, the common folders of field 1 become the user's
 // (SubstitutePerUserFolders) before anything else is read.
-ParsedFileEntry ParseFileEntry(std::wstring_view value, bool perUser);
+[[nodiscard]] ParsedFileEntry ParseFileEntry(std::wstring_view value, bool perUser);
 
 // The first occurrence (in any case) of "<ProgramFiles>", "<CommonFiles>", "<CommonDocuments>",
 // "<CommonPictures>" and "<CommonMusic>" replaced, in that order, by the user's counterpart.
-std::wstring SubstitutePerUserFolders(std::wstring_view destination);
+[[nodiscard]] std::wstring SubstitutePerUserFolders(std::wstring_view destination);
 
 }  // namespace qz

@@ -16,10 +16,10 @@ struct RegistryLocation {
 // The root and key of a key field: the text before the first "\" names the root, long or short
 // form in any case. nullopt when the field has fewer than two characters, holds no "\", or
 // names no root.
-std::optional<RegistryLocation> ParseRegistryLocation(std::wstring_view keyField);
+[[nodiscard]] std::optional<RegistryLocation> ParseRegistryLocation(std::wstring_view keyField);
 
 // The long form, as records, messages and the log write it: "HKEY_CURRENT_USER", ...
-std::wstring_view RegistryRootName(RegistryRoot root);
+[[nodiscard]] std::wstring_view RegistryRootName(RegistryRoot root);
 
 enum class RegistryViewChoice {
     Default,           // the 64-bit view for a 64-bit setup, else the 32-bit view
@@ -27,6 +27,6 @@ enum class RegistryViewChoice {
     Bits64,
     OwnViewFullAccess  // any other text: the engine's own view
 };
-RegistryViewChoice ParseRegistryViewChoice(std::wstring_view field);
+[[nodiscard]] RegistryViewChoice ParseRegistryViewChoice(std::wstring_view field);
 
 }  // namespace qz

@@ -16,9 +16,9 @@ inline constexpr uint32_t kRegistryExpandableString = 2;  // REG_EXPAND_SZ
 
 // The text of a string or expandable-string value, up to its first terminator (all of it when
 // it has none; an odd last byte is no character); nullopt for a value of another type.
-std::optional<std::wstring> RegistryStringText(uint32_t type, std::span<const uint8_t> data);
+[[nodiscard]] std::optional<std::wstring> RegistryStringText(uint32_t type, std::span<const uint8_t> data);
 
 // The bytes that store `text` as a string value: its UTF-16 units, then the terminator.
-std::vector<uint8_t> RegistryStringData(std::wstring_view text);
+[[nodiscard]] std::vector<uint8_t> RegistryStringData(std::wstring_view text);
 
 }  // namespace qz

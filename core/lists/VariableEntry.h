@@ -19,9 +19,9 @@ struct VariableEntry {
 };
 
 // The six fields of an entry; nullopt when the entry has any other number of fields.
-std::optional<VariableEntry> SplitVariableEntry(std::wstring_view entry);
+[[nodiscard]] std::optional<VariableEntry> SplitVariableEntry(std::wstring_view entry);
 
-bool IsStringVariableType(std::wstring_view type);
+[[nodiscard]] bool IsStringVariableType(std::wstring_view type);
 
 // Defaults that act in the second pass when no registry value was read: "MSG(text)" shows a note
 // and goes on, "HALT(text)" shows a warning and ends the run. Only defaults of more than five
@@ -31,6 +31,6 @@ struct SpecialDefault {
     DefaultAction action = DefaultAction::None;
     std::wstring text;
 };
-SpecialDefault ClassifyDefault(std::wstring_view defaultValue);
+[[nodiscard]] SpecialDefault ClassifyDefault(std::wstring_view defaultValue);
 
 }  // namespace qz

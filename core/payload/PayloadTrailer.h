@@ -17,7 +17,7 @@ inline constexpr size_t kTrailerSize = 13;             // "ZYX" and ten digits
 
 // The ten digits of a trailer as a signed 32-bit decimal number; anything else gives 1,
 // the value that means "no trailer here".
-int32_t ParseTrailerDigits(std::string_view digits);
+[[nodiscard]] int32_t ParseTrailerDigits(std::string_view digits);
 
 struct TrailerLocation {
     uint64_t offset;     // of "ZYX"
@@ -29,6 +29,6 @@ struct TrailerLocation {
 // certificate table that starts inside the file (whatever size it claims), at the table's
 // start: nothing from there on is ever read. Positions below kMinTrailerOffset are never
 // examined. nullopt when there is none or the file cannot be read.
-std::optional<TrailerLocation> FindPayloadTrailer(const ByteSource& file);
+[[nodiscard]] std::optional<TrailerLocation> FindPayloadTrailer(const ByteSource& file);
 
 }  // namespace qz

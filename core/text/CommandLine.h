@@ -8,21 +8,21 @@
 namespace qz {
 
 // 1-based position of the first argument equal to `name` without regard to case; 0 if absent.
-size_t FindSwitch(const std::vector<std::wstring>& args, std::wstring_view name);
+[[nodiscard]] size_t FindSwitch(const std::vector<std::wstring>& args, std::wstring_view name);
 // The argument after the switch at `position`; empty when the switch stands last or is absent.
-std::wstring SwitchValue(const std::vector<std::wstring>& args, size_t position);
+[[nodiscard]] std::wstring SwitchValue(const std::vector<std::wstring>& args, size_t position);
 
 // Splits a command line as the C runtime does (msvcrt and ucrtbase alike, measured under
 // Wine): double quotes group an argument with blanks and are removed, "" inside quotes is one
 // quote and the quotes go on, backslashes escape a quote only right before it.
-std::vector<std::wstring> SplitCommandLine(std::wstring_view commandLine);
+[[nodiscard]] std::vector<std::wstring> SplitCommandLine(std::wstring_view commandLine);
 
 // One argument of a command line: its text as written (quotes included) and its value.
 struct CommandLineArgument {
     std::wstring written;
     std::wstring value;
 };
-std::vector<CommandLineArgument> SplitCommandLineAsWritten(std::wstring_view commandLine);
+[[nodiscard]] std::vector<CommandLineArgument> SplitCommandLineAsWritten(std::wstring_view commandLine);
 
 // Who reads the parameters of a program that the engine starts.
 enum class CommandReader {
@@ -33,14 +33,14 @@ enum class CommandReader {
 // From the program's file name, letter case aside: "cmd.exe" or "cmd" is the command
 // interpreter, an extension ".bat" or ".cmd" a batch file (trailing blanks and dots aside,
 // which Windows drops from a file name).
-CommandReader ReaderOfProgram(std::wstring_view program);
+[[nodiscard]] CommandReader ReaderOfProgram(std::wstring_view program);
 
 // `value` written so that a program's C runtime, CommandLineToArgvW and SplitCommandLine all
 // read it back as one argument: unchanged when it holds no blank, tab, double quote or
 // character a command interpreter gives a meaning (& | < > ^ ( ) , ;) and quoting is not
 // `always` asked for, else in double quotes, its quotes written \" and the backslashes before
 // them and at its end doubled. Not for cmd.exe, which counts \" as a quote like any other.
-std::wstring QuoteArgument(std::wstring_view value, bool always = false);
+[[nodiscard]] std::wstring QuoteArgument(std::wstring_view value, bool always = false);
 
 // `value` written for a command line that cmd.exe reads (CommandReader::CommandInterpreter and
 // BatchFile), so that cmd.exe keeps every character of it inside its quotes and the C runtime of
@@ -51,7 +51,7 @@ std::wstring QuoteArgument(std::wstring_view value, bool always = false);
 // a command line, not a batch file, this reads back as % on Windows and under Wine, measured).
 // CommandLineToArgvW reads "" differently: a program that splits its line with it can get
 // more arguments from a value with a quote, but no command.
-std::wstring QuoteForCommandInterpreter(std::wstring_view value, bool always = false);
+[[nodiscard]] std::wstring QuoteForCommandInterpreter(std::wstring_view value, bool always = false);
 
 // Why a rebuilt command line must not be run.
 enum class CommandLineRefusal {
@@ -73,12 +73,13 @@ struct RebuiltCommandLine {
 // `reader` (always, where the author quoted it), so that no value can split into more
 // arguments or end the quotes around it. For cmd.exe and batch files the line is refused
 // (CommandLineRefusal) when a value could still add a command there.
-RebuiltCommandLine RebuildArguments(const std::vector<CommandLineArgument>& arguments,
-                                    const std::vector<std::wstring>& values, CommandReader reader);
+[[nodiscard]] RebuiltCommandLine RebuildArguments(const std::vector<CommandLineArgument>& arguments,
+                                                  const std::vector<std::wstring>& values, CommandReader reader);
 
 // RebuildArguments of `commandLine` with `transform` applied to every argument's value.
 template <class Transform>
-RebuiltCommandLine TransformArguments(std::wstring_view commandLine, CommandReader reader, Transform transform) {
+[[nodiscard]] RebuiltCommandLine TransformArguments(std::wstring_view commandLine, CommandReader reader,
+                                                  Transform transform) {
     const std::vector<CommandLineArgument> arguments = SplitCommandLineAsWritten(commandLine);
     std::vector<std::wstring> values;
     values.reserve(arguments.size());
@@ -90,9 +91,9 @@ RebuiltCommandLine TransformArguments(std::wstring_view commandLine, CommandRead
 // Add/Remove Programs entry, a file class's open command): in double quotes, so that a path
 // with blanks is never tried piece by piece ("C:\Apps Folder\Kill.exe" for
 // "C:\Apps Folder\Kill Test\Uninstall.exe"). A path in quotes already stays as it is.
-std::wstring QuotedProgramPath(std::wstring_view path);
+[[nodiscard]] std::wstring QuotedProgramPath(std::wstring_view path);
 // The program of such a command: what stands inside its quotes when it begins with one (the
 // arguments after them left out), else the whole text, the unquoted form of older setups.
-std::wstring ProgramOfCommand(std::wstring_view command);
+[[nodiscard]] std::wstring ProgramOfCommand(std::wstring_view command);
 
 }  // namespace qz

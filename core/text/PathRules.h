@@ -11,11 +11,11 @@ namespace qz {
 // folder, a "\" and names that lead below it, compared without regard to case. A folder is not
 // inside itself, and neither is a path that climbs out again with "..", stays with "." or ends
 // in a name of dots and blanks (both "\" and "/" separate those names, as for Windows).
-bool IsInside(std::wstring_view path, std::wstring_view folder);
+[[nodiscard]] bool IsInside(std::wstring_view path, std::wstring_view folder);
 
 // `group` (a program group folder as the install record has it) without the Start menu's
 // programs folder `programsMenu` and the "\" after it; empty when the group is no folder inside
 // the menu (IsInside), or what remains is two characters or fewer or names a drive.
-std::wstring GroupInsideStartMenu(std::wstring_view group, std::wstring_view programsMenu);
+[[nodiscard]] std::wstring GroupInsideStartMenu(std::wstring_view group, std::wstring_view programsMenu);
 
 }  // namespace qz

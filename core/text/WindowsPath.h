@@ -11,7 +11,7 @@ namespace qz {
 // A path segment that names a device rather than a file: CON, PRN, AUX, NUL, CONIN$, CONOUT$,
 // CLOCK$, COM1-9, LPT1-9 (also with the superscript digits), in any case, with or without an
 // extension and blanks before it ("nul.txt", "COM1 .log").
-bool IsReservedDeviceName(std::wstring_view segment);
+[[nodiscard]] bool IsReservedDeviceName(std::wstring_view segment);
 
 // What a destination with variables (as a [Files] entry's first field) would do otherwise than
 // it reads, once Windows takes it as a path.
@@ -30,6 +30,6 @@ struct PathFinding {
 // with a variable ("<InstallDir>\..\x"); a variable in a segment counts as one folder and its
 // text is no device name, stream or trailing dot. Findings in segment order, at most one
 // ClimbsOut.
-std::vector<PathFinding> CheckDestinationPath(std::wstring_view path);
+[[nodiscard]] std::vector<PathFinding> CheckDestinationPath(std::wstring_view path);
 
 }  // namespace qz

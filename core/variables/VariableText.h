@@ -31,7 +31,7 @@ inline constexpr std::array<std::wstring_view, 65> kBuiltInVariables = {
     L"<MainExecutable>", L"<Windows>", L"<WindowsVersion>", L"<AppNameVersion>"};
 
 // The row of `name` (any case) in kBuiltInVariables, or nullopt.
-std::optional<size_t> BuiltInVariableIndex(std::wstring_view name);
+[[nodiscard]] std::optional<size_t> BuiltInVariableIndex(std::wstring_view name);
 
 // A text together with its upper-case twin, so that a series of case-insensitive searches and
 // replacements upper-cases the text once and then only what each replacement inserts. Upper
@@ -44,7 +44,7 @@ public:
     std::wstring Take() { return std::move(text_); }
 
     // `upperNeedle` must be in upper case already.
-    bool Contains(std::wstring_view upperNeedle) const {
+    [[nodiscard]] bool Contains(std::wstring_view upperNeedle) const {
         return upper_.find(upperNeedle) != std::wstring::npos;
     }
     // Replaces every occurrence of `upperName` (in upper case), left to right; an inserted value
@@ -59,27 +59,29 @@ private:
 };
 
 // Every occurrence of `name`, compared without regard to case, replaced by `value`.
-std::wstring ReplaceNoCase(std::wstring_view text, std::wstring_view name, std::wstring_view value);
+[[nodiscard]] std::wstring ReplaceNoCase(std::wstring_view text, std::wstring_view name,
+                                        std::wstring_view value);
 
 // The name of the one environment reference a text is expanded for: the text after the first
 // "<%", cut before its first "%>" (empty when no "%>" follows). nullopt when the text lacks
 // "<%" or "%>".
-std::optional<std::wstring> EnvironmentReferenceName(std::wstring_view text);
+[[nodiscard]] std::optional<std::wstring> EnvironmentReferenceName(std::wstring_view text);
 
 // "%s" (either case) stands for the argument and "%%" for a percent sign; any other "%" is kept.
-std::wstring FormatText(std::wstring_view format, std::wstring_view argument);
+[[nodiscard]] std::wstring FormatText(std::wstring_view format, std::wstring_view argument);
 // The same with one argument per "%s", in order; a "%s" beyond the last argument stays empty.
-std::wstring FormatText(std::wstring_view format, std::initializer_list<std::wstring_view> arguments);
+[[nodiscard]] std::wstring FormatText(std::wstring_view format,
+                                     std::initializer_list<std::wstring_view> arguments);
 
 // `value` without one trailing backslash.
-std::wstring WithoutTrailingBackslash(std::wstring value);
+[[nodiscard]] std::wstring WithoutTrailingBackslash(std::wstring value);
 
 // The installation folder's drive: its text before the first "\" ("C:" for "C:\App", empty for
 // "\\server\share"), "C:" for an empty folder, empty when the text holds no "\".
-std::wstring InstallDriveOf(std::wstring_view installDir);
+[[nodiscard]] std::wstring InstallDriveOf(std::wstring_view installDir);
 // The folder above a Windows path (the text before its last "\"), and its last component.
-std::wstring ParentFolderOf(std::wstring_view path);
-std::wstring LastComponentOf(std::wstring_view path);
+[[nodiscard]] std::wstring ParentFolderOf(std::wstring_view path);
+[[nodiscard]] std::wstring LastComponentOf(std::wstring_view path);
 
 // How long an expanded text may grow, in characters: far beyond any real path or text. Only
 // user variables whose values hold their own names come near it (each such entry can double
@@ -107,7 +109,7 @@ public:
 // and "<#>" by CR LF. Names are compared without regard to case. A replacement that would make
 // the text longer than `limit` characters (and longer than it is) is not made and ends the
 // expansion: the text is returned as it stood, and `values` is told.
-std::wstring ExpandVariableText(std::wstring_view text, const VariableValues& values,
-                                size_t limit = kMaxExpandedTextLength);
+[[nodiscard]] std::wstring ExpandVariableText(std::wstring_view text, const VariableValues& values,
+                                              size_t limit = kMaxExpandedTextLength);
 
 }  // namespace qz

@@ -19,21 +19,21 @@ struct CivilTime {
     bool operator==(const CivilTime&) const = default;
 };
 
-bool IsLeapYear(int year);
+[[nodiscard]] bool IsLeapYear(int year);
 // 0 for a month outside 1 to 12.
-int DaysInMonth(int year, int month);
-bool IsValidDate(int year, int month, int day);
+[[nodiscard]] int DaysInMonth(int year, int month);
+[[nodiscard]] bool IsValidDate(int year, int month, int day);
 
 // Days from 1970-01-01 to the date, and back.
-int64_t DaysSince1970(int year, int month, int day);
-CivilTime CivilFromDays(int64_t days);
+[[nodiscard]] int64_t DaysSince1970(int year, int month, int day);
+[[nodiscard]] CivilTime CivilFromDays(int64_t days);
 // The calendar time of seconds since 1970-01-01 00:00 (no time zone applied).
-CivilTime CivilFromSeconds(int64_t seconds);
+[[nodiscard]] CivilTime CivilFromSeconds(int64_t seconds);
 
 // "yyyymmdd", as the Add/Remove entry's install date, "<FormatDate>" and BuildDate have it.
-std::wstring DateText(const CivilTime& time);
+[[nodiscard]] std::wstring DateText(const CivilTime& time);
 // The date of a "yyyymmdd" text that names a real date, else nullopt.
-std::optional<CivilTime> ParseDateText(std::wstring_view text);
+[[nodiscard]] std::optional<CivilTime> ParseDateText(std::wstring_view text);
 
 // A ZIP entry's or a file's MS-DOS date and time.
 struct DosDateTime {
@@ -44,7 +44,7 @@ struct DosDateTime {
 
 // Odd seconds round down, as Windows does when it shows a file's time as a DOS time. Years
 // before 1980 give 1980-01-01 00:00:00, years after 2107 the last value.
-DosDateTime PackDosDateTime(const CivilTime& time);
+[[nodiscard]] DosDateTime PackDosDateTime(const CivilTime& time);
 
 // A local date and time in whole seconds since 1970-01-01 00:00 (no time zone applied), as a
 // DOS date-time gives it: even seconds from 1980 on. 0 stands for no date.
@@ -52,6 +52,6 @@ using LocalDateTime = int64_t;
 
 // The date-time of a DOS date and time (a file's or a ZIP entry's), or 0 when a field is out of
 // range (month 0, 30 February, hour 24, the seconds field 30 or 31, ...).
-LocalDateTime DosDateTimeToLocal(uint16_t dosDate, uint16_t dosTime);
+[[nodiscard]] LocalDateTime DosDateTimeToLocal(uint16_t dosDate, uint16_t dosTime);
 
 }  // namespace qz

@@ -8,11 +8,11 @@ namespace qz {
 
 // A decimal number with "." as the separator whatever the user's locale: an optional sign,
 // digits with at most one ".", an optional exponent; nothing else, no blanks.
-std::optional<double> ParseDecimal(std::wstring_view text);
+[[nodiscard]] std::optional<double> ParseDecimal(std::wstring_view text);
 
 // Whether `installed` is at least `required`, both read as a major number and the first digit
 // of the minor one ("11.0.9600.17420" as 11.0); the Reader names "X (10.0)" to "XIII (13.0)"
 // stand for their numbers. An empty or unreadable installed version satisfies nothing.
-bool IsVersionAtLeast(std::wstring_view installed, std::wstring_view required);
+[[nodiscard]] bool IsVersionAtLeast(std::wstring_view installed, std::wstring_view required);
 
 }  // namespace qz

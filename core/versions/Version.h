@@ -17,10 +17,10 @@ struct Version {
 
 // Reads the digits and dots of a version text; "," and "_" count as dots when the text holds
 // one of them or a blank. A part that is empty or beyond 32 bits is 0; a fifth part is ignored.
-Version ParseVersion(std::wstring_view text);
+[[nodiscard]] Version ParseVersion(std::wstring_view text);
 
 // True when `a` is greater than `b`, or, with `orEqual`, when they are equal.
-bool CompareVersions(const Version& a, const Version& b, bool orEqual);
-bool CompareVersions(std::wstring_view a, std::wstring_view b, bool orEqual);
+[[nodiscard]] bool CompareVersions(const Version& a, const Version& b, bool orEqual);
+[[nodiscard]] bool CompareVersions(std::wstring_view a, std::wstring_view b, bool orEqual);
 
 }  // namespace qz

@@ -24,13 +24,13 @@ public:
 
     // False for an entry that cannot be decoded: encrypted, of a method other than stored or
     // deflate, stored with two different sizes.
-    bool Begin(const EntryCoding& coding);
+    [[nodiscard]] bool Begin(const EntryCoding& coding);
     // The entry's next data bytes; false once the data turned out damaged, the sink refused, or
     // more bytes came than the entry holds. Bytes after the end of a deflate stream are ignored.
-    bool Feed(const char* data, size_t size);
+    [[nodiscard]] bool Feed(const char* data, size_t size);
     // After the last data byte: true when all of the data came, a deflate stream ended within
     // them, and the entry had its size and CRC-32. Hands the last decoded bytes to the sink.
-    bool Finish();
+    [[nodiscard]] bool Finish();
 
     // Data bytes still to come.
     uint64_t DataLeft() const { return coding_.compressedSize - consumed_; }
@@ -38,9 +38,9 @@ public:
     bool SinkFailed() const { return sinkFailed_; }
 
 private:
-    bool Inflate(const char* data, size_t size);
-    bool Emit(const char* data, size_t size);
-    bool Flush();
+    [[nodiscard]] bool Inflate(const char* data, size_t size);
+    [[nodiscard]] bool Emit(const char* data, size_t size);
+    [[nodiscard]] bool Flush();
 
     struct Inflater;
     Sink sink_;

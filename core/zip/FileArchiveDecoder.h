@@ -25,12 +25,12 @@ public:
 
     // `tail`: the archive's last bytes, holding its end record and central directory;
     // `archiveSize`: the archive's whole length. False when they describe no entry to decode.
-    bool Begin(std::string_view tail, uint64_t archiveSize);
+    [[nodiscard]] bool Begin(std::string_view tail, uint64_t archiveSize);
     // The archive's next bytes, in order from its first byte. False once the entry turned out
     // damaged or the sink refused.
-    bool Feed(const char* data, size_t size);
+    [[nodiscard]] bool Feed(const char* data, size_t size);
     // After the archive's last byte: true when the entry was whole, of its size and CRC.
-    bool Finish();
+    [[nodiscard]] bool Finish();
 
     // The sink refused: the failure was the writing, not the archive.
     bool SinkFailed() const { return entry_.SinkFailed(); }

@@ -23,8 +23,10 @@ inline constexpr uint16_t kFlagUtf8Name = 0x0800;
 inline constexpr uint16_t kMethodStored = 0;
 inline constexpr uint16_t kMethodDeflate = 8;
 
-inline uint16_t Get16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-inline uint32_t Get32(const unsigned char* p) {
+[[nodiscard]] inline uint16_t Get16(const unsigned char* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+[[nodiscard]] inline uint32_t Get32(const unsigned char* p) {
     return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
            (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
@@ -38,7 +40,7 @@ struct EndRecord {
 
 // The end record in `tail`, an archive's last bytes: the last signature whose comment reaches
 // exactly to the end. nullopt when there is none.
-std::optional<EndRecord> FindEndRecord(std::string_view tail);
+[[nodiscard]] std::optional<EndRecord> FindEndRecord(std::string_view tail);
 
 // How an entry's data are stored.
 struct EntryCoding {
@@ -63,10 +65,10 @@ struct CentralHeader {
 
 // The central directory header at the start of `directory` (the rest of the directory);
 // nullopt when the signature is wrong or the record does not fit in `directory`.
-std::optional<CentralHeader> ParseCentralHeader(std::string_view directory);
+[[nodiscard]] std::optional<CentralHeader> ParseCentralHeader(std::string_view directory);
 
 // From an entry's local header (its first kLocalHeaderSize bytes): how far after the header's
 // start its data begin. nullopt without the signature or with fewer bytes.
-std::optional<uint32_t> LocalHeaderDataOffset(std::string_view header);
+[[nodiscard]] std::optional<uint32_t> LocalHeaderDataOffset(std::string_view header);
 
 }  // namespace qz::zip

@@ -24,21 +24,21 @@ struct ZipEntry {
 
 // False for names that would leave the target folder: empty, absolute, with a drive letter
 // or a colon, with "." or ".." components, or naming a reserved device (CON, NUL, COM1, ...).
-bool IsSafeEntryName(std::wstring_view name);
+[[nodiscard]] bool IsSafeEntryName(std::wstring_view name);
 
 // Reads an archive from a byte source, which must outlive the reader.
 class ZipReader {
 public:
     // Reads the archive's central directory; false when it is no readable ZIP.
-    bool Open(const ByteSource& archive);
+    [[nodiscard]] bool Open(const ByteSource& archive);
     const std::vector<ZipEntry>& Entries() const { return entries_; }
 
     // Inflates one entry into `sink` (which may refuse by returning false); checks size and CRC.
-    bool ReadEntry(size_t index, const std::function<bool(const char*, size_t)>& sink) const;
-    std::optional<std::string> ReadEntryToMemory(size_t index) const;
+    [[nodiscard]] bool ReadEntry(size_t index, const std::function<bool(const char*, size_t)>& sink) const;
+    [[nodiscard]] std::optional<std::string> ReadEntryToMemory(size_t index) const;
 
     // The stored DOS date and time of entry `index`.
-    bool EntryDateTime(size_t index, uint16_t& dosDate, uint16_t& dosTime) const;
+    [[nodiscard]] bool EntryDateTime(size_t index, uint16_t& dosDate, uint16_t& dosTime) const;
 
 private:
     const ByteSource* file_ = nullptr;

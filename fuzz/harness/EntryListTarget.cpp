@@ -79,15 +79,15 @@ void FuzzEntryList(std::string_view input) {
             const size_t slash = field.find(L'\\');
             QZ_FUZZ_CHECK(slash != std::wstring::npos && location->subKey == field.substr(slash + 1));
         }
-        qz::ParseRegistryViewChoice(field);
-        qz::ParseDwordData(field);
+        (void)qz::ParseRegistryViewChoice(field);  // driven for crashes only
+        (void)qz::ParseDwordData(field);  // driven for crashes only
         // One byte per pair of three characters (the last pair may lack its separator), and a
         // value never beyond the bound.
         if (const std::optional<std::vector<uint8_t>> bytes = qz::ParseBinaryData(field)) {
             QZ_FUZZ_CHECK(bytes->size() == (field.size() < 2 ? 0 : (field.size() - 2) / 3 + 1));
             QZ_FUZZ_CHECK(bytes->size() <= qz::kMaxBinaryBytes);
         }
-        qz::IsIconIndex(field);
+        (void)qz::IsIconIndex(field);  // driven for crashes only
         const qz::SpecialDefault special = qz::ClassifyDefault(field);
         if (special.action == qz::DefaultAction::Message) QZ_FUZZ_CHECK(special.text.size() + 5 == field.size());
         if (special.action == qz::DefaultAction::Halt) QZ_FUZZ_CHECK(special.text.size() + 6 == field.size());

@@ -76,7 +76,8 @@ void FuzzZipReader(std::string_view input) {
     }
     {
         WriteScope scope(scratch.Work("one").string());
-        for (size_t i = 0; i < entries.size(); ++i) zip.ExtractEntry(i, Wide(scratch.Work("one")));
+        for (size_t i = 0; i < entries.size(); ++i)
+            (void)zip.ExtractEntry(i, Wide(scratch.Work("one")));  // only where it writes counts here
     }
     const std::vector<std::string> stray = scratch.StrayPaths();
     if (!stray.empty()) Fail(__FILE__, __LINE__, "written outside the scratch folder: " + stray.front());

@@ -142,7 +142,7 @@ TEST(VariableTextTest, OnlyTheNamesInTheTextAreComputedInTableOrder) {
     // Hidden by a user variable: never computed.
     values.asked.clear();
     values.user = {L"<ProgramFiles>?P"};
-    ExpandVariableText(L"<ProgramFiles>", values);
+    (void)ExpandVariableText(L"<ProgramFiles>", values);  // only what it asks for counts here
     EXPECT_TRUE(values.asked.empty());
 
     for (const std::wstring text : {L"plain text, no names at all", L"a < b and c > d, <Programs>"}) {

@@ -111,7 +111,7 @@ TEST_F(ProgramsTest, WaitingEndsWithTheRunOrTheMessageLoop) {
     probe.Expect();
     qz::Run().PendingEnd = kExitAborted;
     try {
-        RunProgram(nullptr, probe.Exe(), L"--sleep=1500", SW_SHOWNORMAL, true, false);
+        (void)RunProgram(nullptr, probe.Exe(), L"--sleep=1500", SW_SHOWNORMAL, true, false);  // it throws
         ADD_FAILURE() << "the run did not end";
     } catch (const RunEnd& end) {
         EXPECT_EQ(end.exitCode, kExitAborted);

@@ -79,9 +79,10 @@ public:
         auto target = [&](const wchar_t* key) { return ExpandVariables(config.ReadString(L"Setup", key)); };
         auto chosen = [](HWND box) { return IsWindowVisible(box) && IsChecked(box); };
         try {
-            if (chosen(launch_)) OpenTarget(target(L"LaunchFileName"), false, false);
-            if (chosen(readme_)) OpenTarget(target(L"ViewReadmeFile"), false, false);
-            if (chosen(custom_)) OpenTarget(target(L"CustomActionCommand"), false, false);
+            // Opened, not run as a file, so each result is false: the shell has the file now.
+            if (chosen(launch_)) (void)OpenTarget(target(L"LaunchFileName"), false, false);
+            if (chosen(readme_)) (void)OpenTarget(target(L"ViewReadmeFile"), false, false);
+            if (chosen(custom_)) (void)OpenTarget(target(L"CustomActionCommand"), false, false);
             if (IsWindowVisible(restart_) && IsChecked(restartNow_)) RestartComputer();
         } catch (const std::exception&) {
             // A failing action ends the series; the run still ends as usual.
