@@ -184,7 +184,7 @@ bool FilePhase::CreateFolders(const Entry& entry) {
                                       MB_OK | MB_ICONERROR);
             return false;
         }
-        if (run.UninstallEnabled && entry.fields.uninstall) AddToInstallRecord(kRecordFolders, folder);
+        if (run.UninstallEnabled && entry.fields.uninstall) AddPathToInstallRecord(kRecordFolders, folder);
     }
     knownFolder_ = parent;
     return true;
@@ -291,7 +291,7 @@ bool FilePhase::ReplacedAtRestart(const Entry& entry, const std::wstring& staged
     run.RestartNeeded = true;
     CancelOtherEntriesFor(destination);
     // Should the product be removed before the restart, the new file goes with it.
-    if (run.UninstallEnabled && entry.fields.uninstall) AddToInstallRecord(kRecordFiles, staged);
+    if (run.UninstallEnabled && entry.fields.uninstall) AddPathToInstallRecord(kRecordFiles, staged);
     return true;
 }
 
@@ -311,6 +311,8 @@ EntryEnd FilePhase::Install(int index) {
     Entry entry{parsed.entry, ExpandVariables(parsed.entry.destination), index};
     const std::wstring& destination = entry.destination;
     ShowInstallFile(ShortenPathForDisplay(destination));
+    // A file the uninstaller could not name is passed over before anything of it is written.
+    if (run.UninstallEnabled && entry.fields.uninstall && !RecordableWithFolders(destination)) return PassOver(entry);
 
     // What to do with a file that is there. Its deletion waits until the new file is written
     // beside it, so that a failed write never costs the installed file.
@@ -370,7 +372,7 @@ EntryEnd FilePhase::Install(int index) {
 
     run.ArchiveOffset += entry.fields.archiveSize;
     pump_.IfDue();
-    if (run.UninstallEnabled && entry.fields.uninstall) AddToInstallRecord(kRecordFiles, destination);
+    if (run.UninstallEnabled && entry.fields.uninstall) AddPathToInstallRecord(kRecordFiles, destination);
     return EntryEnd::Next;
 }
 

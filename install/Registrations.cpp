@@ -10,6 +10,7 @@
 #include "config/Language.h"
 #include "config/Variables.h"
 #include "core/lists/EntryList.h"
+#include "core/record/RecordEntryTexts.h"
 #include "core/record/RecordSections.h"
 #include "core/text/TextRules.h"
 #include "install/InstallRecord.h"
@@ -59,8 +60,13 @@ void ReportFailure(const ActionTexts& texts, const std::wstring& path) {
     run.ErrorsOccurred = true;
 }
 
-void Record(std::wstring_view section, const std::wstring& value, bool record) {
-    if (record && Run().UninstallEnabled) AddToInstallRecord(section, value);
+// Whether the path's record entry, when it gets one, could be read back: checked before the action.
+bool Recordable(const std::wstring& path, bool record) {
+    return !record || !Run().UninstallEnabled || RecordablePath(path);
+}
+
+void Record(std::wstring_view section, const std::wstring& path, bool record) {
+    if (record && Run().UninstallEnabled) AddPathToInstallRecord(section, path);
 }
 
 // `fileName` in the system folder; empty when the folder is unknown.
@@ -94,7 +100,7 @@ bool LoadAndRegister(const std::wstring& path) {
 
 void RegisterFont(const std::wstring& path, bool record) {
     if (!FileFound(path, kFontTexts.notFound)) return;
-    if (AddFontResourceW(path.c_str()) == 0) {
+    if (!Recordable(path, record) || AddFontResourceW(path.c_str()) == 0) {
         ReportFailure(kFontTexts, path);
         return;
     }
@@ -105,6 +111,10 @@ void RegisterFont(const std::wstring& path, bool record) {
 
 bool RegisterActiveX(const std::wstring& path, bool record) {
     if (!FileFound(path, kActiveXTexts.notFound)) return false;
+    if (!Recordable(path, record)) {
+        ReportFailure(kActiveXTexts, path);
+        return false;
+    }
     const std::wstring tool = SystemProgram(L"regsvr32.exe");
     // With a 64-bit setup redirection is off here, so the native tool of 64-bit Windows runs.
     const bool started = !tool.empty() && RunProgram(nullptr, tool, L"/s \"" + path + L"\"", SW_SHOWNORMAL, true, false);
@@ -119,7 +129,7 @@ bool RegisterActiveX(const std::wstring& path, bool record) {
 
 void RegisterTypeLibrary(const std::wstring& path, bool record) {
     if (!FileFound(path, kTypeLibraryTexts.notFound)) return;
-    if (LoadAndRegister(path))
+    if (Recordable(path, record) && LoadAndRegister(path))
         Record(kRecordTypeLibraries, path, record);
     else
         ReportFailure(kTypeLibraryTexts, path);
@@ -133,6 +143,10 @@ SystemProgramStart ScreenSaverStart(const std::wstring& path) {
 
 void SetScreenSaver(const std::wstring& path) {
     if (!FileFound(path, kScreenSaverNotFound)) return;
+    if (!Recordable(path, true)) {
+        Run().ErrorsOccurred = true;
+        return;
+    }
     const SystemProgramStart start = ScreenSaverStart(path);
     if (!start.program.empty()) ShellOpen(nullptr, start.program, start.parameters, {}, SW_SHOWNORMAL);
     Record(kRecordScreenSaver, path, true);
@@ -145,8 +159,11 @@ void SetWallpaper(const std::wstring& path) {
     if (desktop.Open(HKEY_CURRENT_USER, L"Control Panel\\Desktop", access)) {
         const std::wstring earlier = desktop.ReadString(L"Wallpaper").value_or(L"");
         // The earlier wallpaper is the uninstaller's to put back: kept when the record cannot hold it.
-        if (run.UninstallEnabled && !RecordableEntry({earlier})) return;
-        Record(kRecordWallpaper, earlier, true);
+        if (run.UninstallEnabled) {
+            const std::optional<std::wstring> recorded = RecordableEntry(EarlierWallpaperText(earlier), earlier);
+            if (!recorded) return;
+            AddToInstallRecord(kRecordWallpaper, *recorded);
+        }
         desktop.WriteString(L"Wallpaper", path);
         desktop.WriteString(L"TileWallpaper", L"0");
         desktop.Close();

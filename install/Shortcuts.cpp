@@ -80,7 +80,7 @@ bool CreateFolders(const std::wstring& linkFile) {
             ReportFailure(L"Error creating directory: ", 13, folder);
             return false;
         }
-        if (run.UninstallEnabled) AddToInstallRecord(kRecordFolders, folder);
+        if (run.UninstallEnabled) AddPathToInstallRecord(kRecordFolders, folder);
     }
     return true;
 }
@@ -108,12 +108,13 @@ void CreateShortcutEntry(std::wstring_view entry) {
     link.showCommand = ShowCommand(fields[7]);
 
     ShowInstallFile(ShortenPathForDisplay(linkFile));
+    if (run.UninstallEnabled && !RecordableWithFolders(linkFile)) return ReportFailure(L"Error creating file: ", 16, linkFile);
     if (!CreateFolders(linkFile)) return;
     if (SaveShellLink(linkFile, link) != ShellLinkResult::Saved) {
         ReportFailure(L"Error creating file: ", 16, linkFile);
         return;
     }
-    if (run.UninstallEnabled) AddToInstallRecord(kRecordFiles, linkFile);
+    if (run.UninstallEnabled) AddPathToInstallRecord(kRecordFiles, linkFile);
     ProcessMessages();
 }
 

@@ -56,7 +56,7 @@ void RemoveIniValues(const IniDocument& record) {
 
 std::vector<std::wstring> RemoveFiles(const IniDocument& record) {
     std::vector<std::wstring> inUse;
-    const std::vector<std::wstring> files = RecordEntries(record, kRecordFiles);
+    const std::vector<std::wstring> files = ReadRecordedPaths(record, kRecordFiles);
     for (auto file = files.rbegin(); file != files.rend(); ++file) {
         if (!FileExists(*file) || DeleteFileAt(*file)) continue;
         // A read-only file is the installation's all the same.
@@ -67,7 +67,7 @@ std::vector<std::wstring> RemoveFiles(const IniDocument& record) {
 }
 
 void RemoveFolders(const IniDocument& record) {
-    const std::vector<std::wstring> folders = RecordEntries(record, kRecordFolders);
+    const std::vector<std::wstring> folders = ReadRecordedPaths(record, kRecordFolders);
     for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder)
         if (DirectoryExists(*folder)) RemoveDir(*folder);
 }
@@ -87,7 +87,7 @@ std::vector<std::wstring> RemoveFilesInUse(const std::vector<std::wstring>& file
 }
 
 void RemoveLeftoverFolders(const IniDocument& record, const std::vector<std::wstring>& marked) {
-    const std::vector<std::wstring> folders = RecordEntries(record, kRecordFolders);
+    const std::vector<std::wstring> folders = ReadRecordedPaths(record, kRecordFolders);
     for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
         if (!DirectoryExists(*folder) || RemoveDir(*folder)) continue;
         const bool holdsMarked = std::any_of(marked.begin(), marked.end(),

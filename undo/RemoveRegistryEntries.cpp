@@ -16,15 +16,6 @@
 namespace qz {
 namespace {
 
-// Where install/AddRemoveEntry writes the entry, under HKCU or HKLM.
-constexpr std::wstring_view kAddRemoveParent = L"SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\UNINSTALL\\";
-
-bool IsAddRemoveEntry(const RecordedRegistryEntry& entry) {
-    return entry.path.size() > kAddRemoveParent.size() &&
-           SameText(std::wstring_view(entry.path).substr(0, kAddRemoveParent.size()), kAddRemoveParent) &&
-           entry.path.find(L'\\', kAddRemoveParent.size()) == std::wstring::npos;
-}
-
 void ReportFailure(const wchar_t* what, const std::wstring& entry) {
     RunState& run = Run();
     run.Log.AddLogLine(what + entry);
@@ -51,7 +42,7 @@ void RemoveKeys(const IniDocument& record, KeyKind kind) {
         const std::optional<RecordedRegistryEntry> entry =
             ParseRecordedRegistryEntry(*text, RecordedRegistryKind::Key, setup64Bit);
         if (!entry) continue;
-        if (IsAddRemoveEntry(*entry) != (kind == KeyKind::AddRemoveEntry)) continue;
+        if (IsAddRemoveEntryKey(entry->path) != (kind == KeyKind::AddRemoveEntry)) continue;
         if (!DeleteKey(*entry)) ReportFailure(L"Error removing registry key: ", text->substr(1));
     }
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/record/RecordHeader.h"
 #include "core/record/RecordSections.h"
 #include "core/text/TextRules.h"
 #include "run/RunState.h"
@@ -17,7 +18,7 @@
 namespace qz {
 
 void TakeRecordGeneral(const IniDocument& record) {
-    Run().Setup64Bit = record.ReadBool(kRecordGeneral, kGeneralX64, false);
+    Run().Setup64Bit = ReadRecordGeneral(record).x64;
 }
 
 UninstallOutcome RunUninstallation(const IniDocument& record, const std::wstring& starterFile) {
