@@ -8,7 +8,6 @@
 #include "run/RunState.h"
 #include "config/Language.h"
 #include "config/Variables.h"
-#include "core/ini/IniLines.h"
 #include "platform/FileIO.h"
 #include "platform/FreshFiles.h"
 #include "platform/IniFile.h"
