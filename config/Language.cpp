@@ -136,4 +136,8 @@ std::wstring FormattedLanguageText(std::wstring_view section, int number, std::w
     return FormatAndExpand(LanguageText(section, number), argument);
 }
 
+FailureBox MessageFailureBox(int message, std::wstring_view argument) {
+    return {FormattedLanguageText(L"Messages", message, argument)};
+}
+
 }  // namespace qz

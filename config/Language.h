@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "run/ActionFailure.h"
+
 namespace qz {
 
 // Start-up, while the header is unpacked: the last "*.ttf" of SetupTempDir becomes
@@ -38,6 +40,8 @@ std::wstring LanguageText(std::wstring_view section, int number, std::wstring_vi
 // The same, expanded; and with "%s" replaced by `argument`, then expanded.
 std::wstring ExpandedLanguageText(std::wstring_view section, int number);
 std::wstring FormattedLanguageText(std::wstring_view section, int number, std::wstring_view argument);
+// The box of a failure report: [Messages] `message` with "%s" replaced by `argument`, expanded.
+FailureBox MessageFailureBox(int message, std::wstring_view argument);
 
 // The system's default language (a Windows LANGID), which automatic detection compares with
 // each language file's [Info] id.

@@ -13,9 +13,9 @@
 #include "core/versions/Version.h"
 #include "install/InstallRecord.h"
 #include "platform/RegistryKey.h"
+#include "run/ActionFailure.h"
 #include "run/Clock.h"
 #include "run/RunState.h"
-#include "run/UserPrompts.h"
 
 namespace qz {
 namespace {
@@ -63,14 +63,6 @@ bool WriteValues(RegistryKey& key) {
            key.WriteDword(L"VersionMinor", static_cast<DWORD>(version.Minor));
 }
 
-void ReportFailure(const std::wstring& keyText) {
-    RunState& run = Run();
-    run.Log.AddLogLine(L"Error creating registry key: " + keyText);
-    if (!run.SilentMode)
-        Prompts().ShowMessage(FormattedLanguageText(L"Messages", 15, keyText), L"Setup", MB_OK | MB_ICONERROR);
-    run.ErrorsOccurred = true;
-}
-
 }  // namespace
 
 AddRemoveKey AddRemoveKeyForRun() {
@@ -96,7 +88,8 @@ void WriteAddRemoveEntry() {
         RecordableEntry(RecordedRegistryText({RegistryViewChoice::Default, root, target.path, std::nullopt}), target.fullText);
     RegistryKey key;
     if (!haveGuid || !recorded || !key.Create(target.root, target.path, target.access) || !WriteValues(key)) {
-        ReportFailure(target.fullText);
+        ReportFailure(Run(), L"Error creating registry key: " + target.fullText,
+                      MessageFailureBox(15, target.fullText));
         return;
     }
     key.Close();

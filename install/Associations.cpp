@@ -14,9 +14,9 @@
 #include "install/InstallRecord.h"
 #include "platform/RegistryKey.h"
 #include "core/record/InstallRecordDocument.h"
+#include "run/ActionFailure.h"
 #include "run/MessagePump.h"
 #include "run/RunState.h"
-#include "run/UserPrompts.h"
 
 namespace qz {
 namespace {
@@ -71,11 +71,7 @@ void CreateAssociation(std::wstring_view text) {
     };
     const std::optional<std::wstring> extensionRecorded = recorded(extensionKey), classRecorded = recorded(classKey);
     const auto reportFailure = [&](const wchar_t* logText) {
-        run.Log.AddLogLine(logText + extension);
-        if (!run.SilentMode)
-            Prompts().ShowMessage(FormattedLanguageText(L"Messages", 20, L"." + extension), L"Setup",
-                                  MB_OK | MB_ICONERROR);
-        run.ErrorsOccurred = true;
+        ReportFailure(run, logText + extension, MessageFailureBox(20, L"." + extension));
     };
     // A key the record cannot name for the uninstaller (".txt " would read back as ".txt", the
     // user's) is not created at all.

@@ -12,6 +12,7 @@
 #include "install/InstallRecord.h"
 #include "platform/FileIO.h"
 #include "platform/Shell.h"
+#include "run/ActionFailure.h"
 #include "run/MessagePump.h"
 #include "run/RunEnd.h"
 #include "run/RunState.h"
@@ -63,9 +64,7 @@ std::wstring_view RefusalText(CommandLineRefusal refusal) {
 
 // A command passed over for a reason of its own: a log line, and the run counts it as a failure.
 void ReportRefused(std::wstring_view what, const std::wstring& program, std::wstring_view why) {
-    RunState& run = Run();
-    run.Log.AddLogLine(std::wstring(what) + program + L" (" + std::wstring(why) + L")");
-    run.ErrorsOccurred = true;
+    ReportFailure(Run(), std::wstring(what) + program + L" (" + std::wstring(why) + L")");
 }
 
 // Why a command cannot go into the record, which holds it on one line, in fields of its own;

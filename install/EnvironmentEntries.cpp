@@ -14,9 +14,9 @@
 #include "install/InstallRecord.h"
 #include "platform/RegistryKey.h"
 #include "core/record/InstallRecordDocument.h"
+#include "run/ActionFailure.h"
 #include "run/MessagePump.h"
 #include "run/RunState.h"
-#include "run/UserPrompts.h"
 
 namespace qz {
 namespace {
@@ -78,15 +78,6 @@ bool OpenEnvironmentKey(RegistryKey& key) {
     return key.Open(HKEY_CURRENT_USER, L"Environment", access);
 }
 
-void ReportFailure(const std::wstring& name) {
-    RunState& run = Run();
-    // No language text exists for this failure: the box shows the log's English line.
-    const std::wstring text = L"Error setting environment variable: " + name;
-    run.Log.AddLogLine(text);
-    if (!run.SilentMode) Prompts().ShowMessage(text, L"Setup", MB_OK | MB_ICONERROR);
-    run.ErrorsOccurred = true;
-}
-
 }  // namespace
 
 void SetEnvironmentEntry(std::wstring_view entry) {
@@ -98,8 +89,11 @@ void SetEnvironmentEntry(std::wstring_view entry) {
     const bool record = UpperCase(fields[3]) == L"YES";
 
     RegistryKey key;
-    if (!OpenEnvironmentKey(key) || !ApplyOperation(key, name, operation, text, record && Run().UninstallEnabled))
-        ReportFailure(name);
+    if (!OpenEnvironmentKey(key) || !ApplyOperation(key, name, operation, text, record && Run().UninstallEnabled)) {
+        // No language text exists for this failure: the box shows the log's English line.
+        const std::wstring line = L"Error setting environment variable: " + name;
+        ReportFailure(Run(), line, FailureBox{line});
+    }
     key.Close();
     ProcessMessages();
 }

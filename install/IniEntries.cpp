@@ -18,9 +18,9 @@
 #include "install/InstallRecord.h"
 #include "platform/FileIO.h"
 #include "platform/FreshFiles.h"
+#include "run/ActionFailure.h"
 #include "run/MessagePump.h"
 #include "run/RunState.h"
-#include "run/UserPrompts.h"
 
 namespace qz {
 namespace {
@@ -58,14 +58,6 @@ std::optional<IniEdit> EditFile(const std::wstring& path, bool existed, const st
     return std::nullopt;
 }
 
-void ReportFailure(const std::wstring& path, const std::wstring& key) {
-    RunState& run = Run();
-    run.Log.AddLogLine(L"Error editing INI file: " + path);
-    if (!run.SilentMode)
-        Prompts().ShowMessage(FormattedLanguageText(L"Messages", 19, path + L"<#>" + key), L"Setup", MB_OK | MB_ICONERROR);
-    run.ErrorsOccurred = true;
-}
-
 }  // namespace
 
 void WriteIniEntry(std::wstring_view entry) {
@@ -79,6 +71,9 @@ void WriteIniEntry(std::wstring_view entry) {
     const bool record = UpperCase(fields[5]) == L"YES";
 
     RunState& run = Run();
+    const auto reportFailure = [&] {
+        ReportFailure(run, L"Error editing INI file: " + path, MessageFailureBox(19, path + L"<#>" + key));
+    };
     const bool existed = FileExists(path);
     // Checked before the file is touched: the file's lines, and what the uninstaller reads back
     // (a new file is removed whole).
@@ -89,14 +84,14 @@ void WriteIniEntry(std::wstring_view entry) {
     const bool fits = FitsIniLines(section, key, value);
     if (!fits) run.Log.AddLogLine(L"Passed over, its section, key or value would not stay in its line: " + path);
     if (!fits || (run.UninstallEnabled && record && !recorded)) {
-        ReportFailure(path, key);
+        reportFailure();
         ProcessMessages();
         return;
     }
 
     const std::optional<IniEdit> edit = EditFile(path, existed, section, key, value, overwrite, recorded.has_value());
     if (!edit) {
-        ReportFailure(path, key);
+        reportFailure();
     } else if (!edit->written) {
         return;
     } else if (recorded) {

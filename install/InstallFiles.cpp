@@ -20,6 +20,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FileIO.h"
 #include "platform/FreshFiles.h"
+#include "run/ActionFailure.h"
 #include "run/InstallProgress.h"
 #include "run/MessagePump.h"
 #include "run/RunEnd.h"
@@ -178,10 +179,7 @@ bool FilePhase::CreateFolders(const Entry& entry) {
     for (const std::wstring& folder : FolderCandidates(entry.destination)) {
         if (DirectoryExists(folder)) continue;
         if (!CreateDir(folder)) {
-            run.Log.AddLogLine(L"Error creating folder: " + folder);
-            if (!run.SilentMode)
-                Prompts().ShowMessage(FormattedLanguageText(L"Messages", 13, folder), L"Setup",
-                                      MB_OK | MB_ICONERROR);
+            ReportFailure(run, L"Error creating folder: " + folder, MessageFailureBox(13, folder));
             return false;
         }
         if (run.UninstallEnabled && entry.fields.uninstall) AddPathToInstallRecord(kRecordFolders, folder);

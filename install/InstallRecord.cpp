@@ -5,6 +5,7 @@
 #include "core/record/RecordEntryTexts.h"
 #include "core/record/RecordHeader.h"
 #include "core/record/RecordSections.h"
+#include "run/ActionFailure.h"
 #include "run/RunState.h"
 #include "config/Language.h"
 #include "config/Variables.h"
@@ -28,10 +29,8 @@ std::wstring InstallDir() { return Run().Fields ? Run().Fields->InstallDir() : s
 std::wstring InstalledRecordPath() { return InstallDir() + L"\\" + std::wstring(kRecordName); }
 
 void NotRecorded(std::wstring_view section, std::wstring_view value) {
-    RunState& run = Run();
-    run.Log.AddLogLine(L"Not recorded for the uninstaller, the entry would span lines: " + std::wstring(section) + L": " +
-                       std::wstring(value));
-    run.ErrorsOccurred = true;
+    ReportFailure(Run(), L"Not recorded for the uninstaller, the entry would span lines: " + std::wstring(section) + L": " +
+                             std::wstring(value));
 }
 
 void WriteHeaderValue(IniDocument& record, std::wstring_view section, std::wstring_view key, std::wstring_view value) {

@@ -18,10 +18,10 @@
 #include "platform/RegistryKey.h"
 #include "platform/Shell.h"
 #include "platform/SystemLibrary.h"
+#include "run/ActionFailure.h"
 #include "run/InstallProgress.h"
 #include "run/MessagePump.h"
 #include "run/RunState.h"
-#include "run/UserPrompts.h"
 #include "system/Programs.h"
 
 namespace qz {
@@ -44,20 +44,13 @@ constexpr wchar_t kScreenSaverNotFound[] = L"ScreenSaver file not found: ";
 // True when the file is there; else the fixed, untranslated report, its box over no form.
 bool FileFound(const std::wstring& path, const wchar_t* notFound) {
     if (FileExists(path)) return true;
-    RunState& run = Run();
-    run.Log.AddLogLine(notFound + path);
-    if (!run.SilentMode)
-        Prompts().ShowMessage(FormatAndExpand(L"File not found:<#>%s", path), L"Setup", MB_OK | MB_ICONERROR, true);
-    run.ErrorsOccurred = true;
+    ReportFailure(Run(), notFound + path, FailureBox{FormatAndExpand(L"File not found:<#>%s", path), true});
     return false;
 }
 
-void ReportFailure(const ActionTexts& texts, const std::wstring& path) {
-    RunState& run = Run();
-    run.Log.AddLogLine(texts.error + path);
-    if (!run.SilentMode)
-        Prompts().ShowMessage(FormattedLanguageText(L"Messages", texts.message, path), L"Setup", MB_OK | MB_ICONERROR);
-    run.ErrorsOccurred = true;
+// The report of a registration that failed.
+void ReportNotRegistered(const ActionTexts& texts, const std::wstring& path) {
+    ReportFailure(Run(), texts.error + path, MessageFailureBox(texts.message, path));
 }
 
 // Whether the path's record entry, when it gets one, could be read back: checked before the action.
@@ -101,7 +94,7 @@ bool LoadAndRegister(const std::wstring& path) {
 void RegisterFont(const std::wstring& path, bool record) {
     if (!FileFound(path, kFontTexts.notFound)) return;
     if (!Recordable(path, record) || AddFontResourceW(path.c_str()) == 0) {
-        ReportFailure(kFontTexts, path);
+        ReportNotRegistered(kFontTexts, path);
         return;
     }
     DWORD_PTR result = 0;
@@ -112,7 +105,7 @@ void RegisterFont(const std::wstring& path, bool record) {
 bool RegisterActiveX(const std::wstring& path, bool record) {
     if (!FileFound(path, kActiveXTexts.notFound)) return false;
     if (!Recordable(path, record)) {
-        ReportFailure(kActiveXTexts, path);
+        ReportNotRegistered(kActiveXTexts, path);
         return false;
     }
     const std::wstring tool = SystemProgram(L"regsvr32.exe");
@@ -122,7 +115,7 @@ bool RegisterActiveX(const std::wstring& path, bool record) {
     if (started && Run().LastExitCode == L"0")
         Record(kRecordActiveX, path, record);
     else
-        ReportFailure(kActiveXTexts, path);
+        ReportNotRegistered(kActiveXTexts, path);
     ProcessMessages();
     return started;
 }
@@ -132,7 +125,7 @@ void RegisterTypeLibrary(const std::wstring& path, bool record) {
     if (Recordable(path, record) && LoadAndRegister(path))
         Record(kRecordTypeLibraries, path, record);
     else
-        ReportFailure(kTypeLibraryTexts, path);
+        ReportNotRegistered(kTypeLibraryTexts, path);
     ProcessMessages();
 }
 

@@ -15,9 +15,9 @@
 #include "install/InstallRecord.h"
 #include "platform/RegistryKey.h"
 #include "core/record/InstallRecordDocument.h"
+#include "run/ActionFailure.h"
 #include "run/MessagePump.h"
 #include "run/RunState.h"
-#include "run/UserPrompts.h"
 
 namespace qz {
 namespace {
@@ -73,14 +73,6 @@ WriteOutcome WriteData(RegistryKey& key, RegistryValueKind kind, const std::wstr
     return WriteOutcome::UnknownType;
 }
 
-void ReportFailure(const wchar_t* logText, int message, const std::wstring& item) {
-    RunState& run = Run();
-    run.Log.AddLogLine(logText + item);
-    if (!run.SilentMode)
-        Prompts().ShowMessage(FormattedLanguageText(L"Messages", message, item), L"Setup", MB_OK | MB_ICONERROR);
-    run.ErrorsOccurred = true;
-}
-
 }  // namespace
 
 void WriteRegistryEntry(std::wstring_view text) {
@@ -97,6 +89,7 @@ void WriteRegistryEntry(std::wstring_view text) {
     const REGSAM access = RegistryWriteAccess(ParseRegistryViewChoice(entry->view), run.Setup64Bit);
     const std::wstring keyText = std::wstring(RegistryRootName(location->root)) + L"\\" + path;
     const std::wstring name = ExpandVariables(entry->valueName);
+    const std::wstring valueText = keyText + L": " + name;  // how reports name the value
     const std::wstring data = ExpandVariables(entry->data);
     const bool record = run.UninstallEnabled && IsYesField(entry->uninstall);
     const RegistryViewChoice recordedView = RegistryWrittenView(entry->view);
@@ -110,7 +103,8 @@ void WriteRegistryEntry(std::wstring_view text) {
         for (const std::wstring& level : MissingLevels(root, path, access)) {
             const std::optional<std::wstring> recorded = RecordedRegistryText({recordedView, location->root, level, std::nullopt});
             if (!recorded) {
-                ReportFailure(L"Registry key not created, the install record cannot name it: ", 17, keyText);
+                ReportFailure(run, L"Registry key not created, the install record cannot name it: " + keyText,
+                              MessageFailureBox(17, keyText));
                 return;
             }
             createdKeys.push_back(*recorded);
@@ -118,14 +112,15 @@ void WriteRegistryEntry(std::wstring_view text) {
     }
     const std::optional<std::wstring> recordedValue = RecordedRegistryText({recordedView, location->root, path, name});
     if (record && !keyCreated && !recordedValue) {
-        ReportFailure(L"Registry value not written, the install record cannot name it: ", 18, keyText + L": " + name);
+        ReportFailure(run, L"Registry value not written, the install record cannot name it: " + valueText,
+                      MessageFailureBox(18, valueText));
         return;
     }
     for (const std::wstring& recorded : createdKeys) AddToInstallRecord(kRecordRegistryKeys, recorded);
 
     RegistryKey key;
     if (!key.Create(root, path, access)) {
-        ReportFailure(L"Error creating registry key: ", 17, keyText);
+        ReportFailure(run, L"Error creating registry key: " + keyText, MessageFailureBox(17, keyText));
         return;
     }
     if (!IsYesField(entry->overwrite) && key.ValueExists(name)) return;
@@ -134,7 +129,7 @@ void WriteRegistryEntry(std::wstring_view text) {
     const WriteOutcome outcome = WriteData(key, ParseRegistryValueKind(entry->type), name, data);
     key.Close();
     if (outcome == WriteOutcome::Failed) {
-        ReportFailure(L"Error writing registry value: ", 18, keyText + L": " + name);
+        ReportFailure(run, L"Error writing registry value: " + valueText, MessageFailureBox(18, valueText));
         return;
     }
     if (outcome == WriteOutcome::UnknownType) {

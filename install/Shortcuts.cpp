@@ -16,10 +16,10 @@
 #include "install/InstallRecord.h"
 #include "platform/FileIO.h"
 #include "platform/ShellLink.h"
+#include "run/ActionFailure.h"
 #include "run/InstallProgress.h"
 #include "run/MessagePump.h"
 #include "run/RunState.h"
-#include "run/UserPrompts.h"
 
 namespace qz {
 namespace {
@@ -63,21 +63,13 @@ int ShowCommand(std::wstring_view window) {
     return SW_SHOWNORMAL;
 }
 
-void ReportFailure(const std::wstring& logLine, int message, const std::wstring& argument) {
-    RunState& run = Run();
-    run.Log.AddLogLine(logLine + argument);
-    if (!run.SilentMode)
-        Prompts().ShowMessage(FormattedLanguageText(L"Messages", message, argument), L"Setup", MB_OK | MB_ICONERROR);
-    run.ErrorsOccurred = true;
-}
-
 // Creates the folders the link file needs, outermost first, recording each new one.
 bool CreateFolders(const std::wstring& linkFile) {
-    const RunState& run = Run();
+    RunState& run = Run();
     for (const std::wstring& folder : FolderCandidates(linkFile)) {
         if (DirectoryExists(folder)) continue;
         if (!CreateDir(folder)) {
-            ReportFailure(L"Error creating directory: ", 13, folder);
+            ReportFailure(run, L"Error creating directory: " + folder, MessageFailureBox(13, folder));
             return false;
         }
         if (run.UninstallEnabled) AddPathToInstallRecord(kRecordFolders, folder);
@@ -108,10 +100,11 @@ void CreateShortcutEntry(std::wstring_view entry) {
     link.showCommand = ShowCommand(fields[7]);
 
     ShowInstallFile(ShortenPathForDisplay(linkFile));
-    if (run.UninstallEnabled && !RecordableWithFolders(linkFile)) return ReportFailure(L"Error creating file: ", 16, linkFile);
-    if (!CreateFolders(linkFile)) return;
-    if (SaveShellLink(linkFile, link) != ShellLinkResult::Saved) {
-        ReportFailure(L"Error creating file: ", 16, linkFile);
+    // A link the uninstaller could not name is reported before its folders are made.
+    const bool named = !run.UninstallEnabled || RecordableWithFolders(linkFile);
+    if (named && !CreateFolders(linkFile)) return;
+    if (!named || SaveShellLink(linkFile, link) != ShellLinkResult::Saved) {
+        ReportFailure(run, L"Error creating file: " + linkFile, MessageFailureBox(16, linkFile));
         return;
     }
     if (run.UninstallEnabled) AddPathToInstallRecord(kRecordFiles, linkFile);

@@ -27,10 +27,11 @@ public:
 
 }  // namespace
 
-UserPrompts& Prompts() {
+UserPrompts& Prompts() { return Prompts(Run()); }
+
+UserPrompts& Prompts(const RunState& run) {
     static OwnerlessPrompts ownerless;
-    UserPrompts* prompts = Run().Prompts;
-    return prompts ? *prompts : ownerless;
+    return run.Prompts ? *run.Prompts : ownerless;
 }
 
 }  // namespace qz

@@ -9,6 +9,8 @@
 
 namespace qz {
 
+struct RunState;
+
 class UserPrompts {
 public:
     virtual ~UserPrompts() = default;
@@ -32,5 +34,7 @@ public:
 // The run's prompts: Run().Prompts, else boxes without an owner window that never confirm an
 // abort (without a wizard there is nothing to close).
 UserPrompts& Prompts();
+// The same for `run`.
+UserPrompts& Prompts(const RunState& run);
 
 }  // namespace qz

@@ -16,17 +16,12 @@
 #include "platform/FileIO.h"
 #include "platform/FreshFiles.h"
 #include "core/record/InstallRecordDocument.h"
+#include "run/ActionFailure.h"
 #include "run/RunState.h"
 #include "undo/RecordEntries.h"
 
 namespace qz {
 namespace {
-
-void ReportFailure(const wchar_t* what, const std::wstring& path) {
-    RunState& run = Run();
-    run.Log.AddLogLine(what + path);
-    run.ErrorsOccurred = true;
-}
 
 // Takes the key out of the file, or puts back its `earlierLine`; writes beside the file and
 // renames over it, as the installation's edit does, so that a failure leaves the file as it was.
@@ -50,7 +45,7 @@ void RemoveIniValues(const IniDocument& record) {
         if (!value || !FileExists(value->path)) continue;
         const std::optional<std::wstring> earlierLine = record.Find(kEarlierIniValues, entry.key);
         if (!UndoIniValue(value->path, value->section, value->key, earlierLine))
-            ReportFailure(L"Error editing INI file: ", value->path);
+            ReportFailure(Run(), L"Error editing INI file: " + value->path);
     }
 }
 
@@ -80,7 +75,7 @@ std::vector<std::wstring> RemoveFilesInUse(const std::vector<std::wstring>& file
             Run().Log.AddLogLine(L"File in use, removed when Windows restarts: " + file);
             marked.push_back(file);
         } else {
-            ReportFailure(L"Error removing file: ", file);
+            ReportFailure(Run(), L"Error removing file: " + file);
         }
     }
     return marked;

@@ -17,6 +17,7 @@
 #include "platform/FsRedirection.h"
 #include "platform/RegistryKey.h"
 #include "platform/SystemLibrary.h"
+#include "run/ActionFailure.h"
 #include "run/MessagePump.h"
 #include "run/RunState.h"
 #include "system/Programs.h"
@@ -26,12 +27,6 @@ namespace qz {
 namespace {
 
 constexpr UINT kBroadcastTimeoutMs = 5000;
-
-void ReportFailure(const wchar_t* what, const std::wstring& path) {
-    RunState& run = Run();
-    run.Log.AddLogLine(what + path);
-    run.ErrorsOccurred = true;
-}
 
 // Entries of `section`, last recorded first.
 std::vector<std::wstring> Reversed(const IniDocument& record, std::wstring_view section) {
@@ -59,7 +54,7 @@ void UnregisterActiveX(const IniDocument& record) {
         const FsRedirectionOff redirection(Run().Setup64Bit);
         if (!RunProgram(nullptr, tool, L"/u /s \"" + path + L"\"", SW_SHOWNORMAL, true, false) ||
             Run().LastExitCode != L"0")
-            ReportFailure(L"Error unregistering activex: ", path);
+            ReportFailure(Run(), L"Error unregistering activex: " + path);
         ProcessMessages();
     }
 }
@@ -91,7 +86,8 @@ bool UnregisterTypeLibrary(const std::wstring& path) {
 
 void UnregisterTypeLibraries(const IniDocument& record) {
     for (const std::wstring& path : Reversed(record, kRecordTypeLibraries)) {
-        if (FileExists(path) && !UnregisterTypeLibrary(path)) ReportFailure(L"Error unregistering Type Library: ", path);
+        if (FileExists(path) && !UnregisterTypeLibrary(path))
+            ReportFailure(Run(), L"Error unregistering Type Library: " + path);
         ProcessMessages();
     }
 }
@@ -130,7 +126,7 @@ void RestoreWallpaper(const IniDocument& record) {
     const std::wstring& wallpaper = *earlier;
     RegistryKey desktop;
     if (!OpenDesktopKey(desktop) || !desktop.WriteString(L"Wallpaper", wallpaper)) {
-        ReportFailure(L"Error restoring wallpaper: ", wallpaper);
+        ReportFailure(Run(), L"Error restoring wallpaper: " + wallpaper);
         return;
     }
     desktop.Close();

@@ -10,17 +10,12 @@
 #include "core/text/TextRules.h"
 #include "platform/RegistryKey.h"
 #include "core/record/InstallRecordDocument.h"
+#include "run/ActionFailure.h"
 #include "run/RunState.h"
 #include "undo/RecordEntries.h"
 
 namespace qz {
 namespace {
-
-void ReportFailure(const wchar_t* what, const std::wstring& entry) {
-    RunState& run = Run();
-    run.Log.AddLogLine(what + entry);
-    run.ErrorsOccurred = true;
-}
 
 // Deletes the key with its subkeys; a key that is gone already is no failure.
 bool DeleteKey(const RecordedRegistryEntry& entry) {
@@ -43,7 +38,7 @@ void RemoveKeys(const IniDocument& record, KeyKind kind) {
             ParseRecordedRegistryEntry(*text, RecordedRegistryKind::Key, setup64Bit);
         if (!entry) continue;
         if (IsAddRemoveEntryKey(entry->path) != (kind == KeyKind::AddRemoveEntry)) continue;
-        if (!DeleteKey(*entry)) ReportFailure(L"Error removing registry key: ", text->substr(1));
+        if (!DeleteKey(*entry)) ReportFailure(Run(), L"Error removing registry key: " + text->substr(1));
     }
 }
 
@@ -61,19 +56,20 @@ void RemoveRegistryValues(const IniDocument& record) {
             earlierText ? ParseEarlierRegistryData(*earlierText) : std::nullopt;
         if (earlierText && !earlier) {
             // Damaged: neither put back nor deleted, so that nothing of the user's is lost.
-            ReportFailure(L"Error restoring registry value: ", text.substr(1));
+            ReportFailure(Run(), L"Error restoring registry value: " + text.substr(1));
             continue;
         }
         RegistryKey key;
         if (!key.Open(entry->root, entry->path, KEY_READ | KEY_SET_VALUE | entry->view)) {
-            if (key.LastError() != ERROR_FILE_NOT_FOUND) ReportFailure(L"Error removing registry value: ", text.substr(1));
+            if (key.LastError() != ERROR_FILE_NOT_FOUND)
+                ReportFailure(Run(), L"Error removing registry value: " + text.substr(1));
             continue;
         }
         if (earlier) {
             if (!key.WriteValue(entry->valueName, {earlier->type, earlier->data}))
-                ReportFailure(L"Error restoring registry value: ", text.substr(1));
+                ReportFailure(Run(), L"Error restoring registry value: " + text.substr(1));
         } else if (!key.DeleteValue(entry->valueName) && key.LastError() != ERROR_FILE_NOT_FOUND) {
-            ReportFailure(L"Error removing registry value: ", text.substr(1));
+            ReportFailure(Run(), L"Error removing registry value: " + text.substr(1));
         }
     }
 }

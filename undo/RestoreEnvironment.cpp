@@ -8,6 +8,7 @@
 #include "core/record/RecordEntryTexts.h"
 #include "core/record/RecordSections.h"
 #include "platform/RegistryKey.h"
+#include "run/ActionFailure.h"
 #include "run/RunState.h"
 #include "undo/RecordEntries.h"
 
@@ -67,14 +68,12 @@ void RestoreEnvironment(const IniDocument& record) {
     RunState& run = Run();
     RegistryKey key;
     if (!OpenEnvironmentKey(key)) {
-        run.Log.AddLogLine(L"Error restoring environment variables");
-        run.ErrorsOccurred = true;
+        ReportFailure(run, L"Error restoring environment variables");
         return;
     }
     for (auto change = changes.rbegin(); change != changes.rend(); ++change) {
         if (Undo(key, *change)) continue;
-        run.Log.AddLogLine(L"Error restoring environment variable: " + change->substr(1));
-        run.ErrorsOccurred = true;
+        ReportFailure(run, L"Error restoring environment variable: " + change->substr(1));
     }
     key.Close();
     DWORD_PTR result = 0;
