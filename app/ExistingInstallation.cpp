@@ -7,6 +7,7 @@
 
 #include "config/Language.h"
 #include "config/Variables.h"
+#include "core/record/RecordHeader.h"
 #include "core/record/RecordSections.h"
 #include "core/text/CommandLine.h"
 #include "core/text/PathRules.h"
@@ -123,8 +124,9 @@ void BindToInstalledCopy(RunState& run, WizardFields& fields) {
     const std::wstring recordPath = JoinPath(folder, kRecordName);
     if (!FileExists(recordPath)) return;
     const IniDocument record = LoadIniFile(recordPath, TextEncoding::Ansi);
-    if (!record.KeyExists(kRecordGeneral, kGeneralProgramGroupDir)) return;
-    const std::wstring group = GroupInsideStartMenu(record.ReadString(kRecordGeneral, kGeneralProgramGroupDir), ProgramsMenu(run));
+    const std::optional<std::wstring> recorded = ReadRecordGeneral(record).programGroupDir;
+    if (!recorded) return;
+    const std::wstring group = GroupInsideStartMenu(*recorded, ProgramsMenu(run));
     // A group outside the Start menu stays as offered.
     if (group.empty()) return;
     fields.SetProgramGroups({group});
@@ -156,7 +158,7 @@ InstalledCopy FindInstalledCopy(const RunState& run) {
                              copy.uninstallPath);
         return {};
     }
-    copy.version = LoadIniFile(recordPath, TextEncoding::Ansi).ReadString(kRecordGeneral, kGeneralAppVersion);
+    copy.version = ReadRecordGeneral(LoadIniFile(recordPath, TextEncoding::Ansi)).appVersion;
     return copy;
 }
 

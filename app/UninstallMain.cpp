@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "app/UninstallHandOver.h"
+#include "core/record/RecordHeader.h"
 #include "core/record/RecordSections.h"
 #include "core/text/CommandLine.h"
 #include "platform/ComApartment.h"
@@ -56,7 +57,7 @@ uint32_t StartUninstallation(const qz::IniDocument& record, const std::wstring& 
         run.Log.AddLogLine(L"Uninstallation cancelled");
         return qz::kUninstallCancelled;
     }
-    if (record.ReadBool(qz::kRecordGeneral, qz::kGeneralAdmin, true) && !run.IsAdmin) {
+    if (qz::ReadRecordGeneral(record).admin && !run.IsAdmin) {
         run.Log.AddLogLine(L"Administrator rights needed");
         if (!run.SilentMode)
             qz::Prompts().ShowMessage(qz::RecordMessage(record, 6), qz::RecordCaption(record), MB_OK | MB_ICONERROR);
@@ -126,7 +127,7 @@ uint32_t Uninstall(qz::CopyRun& copy) {
         return qz::kUninstallFailed;
     }
     const qz::IniDocument record = qz::LoadIniFile(recordPath, qz::TextEncoding::Ansi);
-    run.SilentMode = run.SilentMode || record.ReadBool(qz::kRecordGeneral, qz::kGeneralSilentMode, false);
+    run.SilentMode = run.SilentMode || qz::ReadRecordGeneral(record).silentMode;
     qz::TakeRecordGeneral(record);
     return copy.IsCopy() ? ContinueUninstallation(record, copy) : StartUninstallation(record, folder);
 }

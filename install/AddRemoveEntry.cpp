@@ -6,6 +6,7 @@
 
 #include "config/Language.h"
 #include "config/Variables.h"
+#include "core/record/RecordEntryTexts.h"
 #include "core/record/RecordSections.h"
 #include "core/text/CommandLine.h"
 #include "core/versions/Calendar.h"
@@ -80,14 +81,18 @@ void WriteAddRemoveEntry() {
     const AddRemoveKey target = AddRemoveKeyForRun();
     // Without a GUID the key would be "Uninstall" itself, which the uninstaller would then delete.
     const bool haveGuid = !Run().SetupConfig.ReadString(L"Setup", L"GUID").empty();
+    // Checked before the key is made: a GUID the record could not name back leaves no key behind.
+    const RegistryRoot root = Run().PerUserInstall ? RegistryRoot::CurrentUser : RegistryRoot::LocalMachine;
+    const std::optional<std::wstring> recorded =
+        RecordableEntry(RecordedRegistryText({RegistryViewChoice::Default, root, target.path, std::nullopt}), target.fullText);
     RegistryKey key;
-    if (!haveGuid || !key.Create(target.root, target.path, target.access) || !WriteValues(key)) {
+    if (!haveGuid || !recorded || !key.Create(target.root, target.path, target.access) || !WriteValues(key)) {
         ReportFailure(Run(), L"Error creating registry key: " + target.fullText,
                       MessageFailureBox(15, target.fullText));
         return;
     }
     key.Close();
-    AddToInstallRecord(kRecordRegistryKeys, L"D" + target.fullText);
+    AddToInstallRecord(kRecordRegistryKeys, *recorded);
 }
 
 }  // namespace qz

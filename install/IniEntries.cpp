@@ -82,7 +82,7 @@ void WriteIniEntry(std::wstring_view entry) {
     std::optional<std::wstring> recorded;
     if (run.UninstallEnabled && record)
         recorded = existed ? RecordableEntry(RecordedIniValueText({path, section, key}), path + L" " + section + L" " + key)
-                           : RecordableEntry({path});
+                           : RecordablePath(path);
     const bool fits = FitsIniLines(section, key, value);
     if (!fits) run.Log.AddLogLine(L"Passed over, its section, key or value would not stay in its line: " + path);
     if (!fits || (run.UninstallEnabled && record && !recorded)) {

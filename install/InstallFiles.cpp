@@ -177,7 +177,7 @@ bool FilePhase::CreateFolders(const Entry& entry) {
         return true;
     }
     const std::optional<std::wstring> failed = CreateMissingFolders(entry.destination, [&](const std::wstring& folder) {
-        if (run.UninstallEnabled && entry.fields.uninstall) AddToInstallRecord(kRecordFolders, folder);
+        if (run.UninstallEnabled && entry.fields.uninstall) AddPathToInstallRecord(kRecordFolders, folder);
     });
     if (failed) {
         ReportFailure(run, L"Error creating folder: " + *failed, MessageFailureBox(13, *failed));
@@ -288,7 +288,7 @@ bool FilePhase::ReplacedAtRestart(const Entry& entry, const std::wstring& staged
     run.RestartNeeded = true;
     CancelOtherEntriesFor(destination);
     // Should the product be removed before the restart, the new file goes with it.
-    if (run.UninstallEnabled && entry.fields.uninstall) AddToInstallRecord(kRecordFiles, staged);
+    if (run.UninstallEnabled && entry.fields.uninstall) AddPathToInstallRecord(kRecordFiles, staged);
     return true;
 }
 
@@ -308,6 +308,8 @@ EntryEnd FilePhase::Install(int index) {
     Entry entry{parsed.entry, ExpandVariables(parsed.entry.destination), index};
     const std::wstring& destination = entry.destination;
     ShowInstallFile(ShortenPathForDisplay(destination));
+    // A file the uninstaller could not name is passed over before anything of it is written.
+    if (run.UninstallEnabled && entry.fields.uninstall && !RecordableWithFolders(destination)) return PassOver(entry);
 
     // What to do with a file that is there. Its deletion waits until the new file is written
     // beside it, so that a failed write never costs the installed file.
@@ -367,7 +369,7 @@ EntryEnd FilePhase::Install(int index) {
 
     run.ArchiveOffset += entry.fields.archiveSize;
     pump_.IfDue();
-    if (run.UninstallEnabled && entry.fields.uninstall) AddToInstallRecord(kRecordFiles, destination);
+    if (run.UninstallEnabled && entry.fields.uninstall) AddPathToInstallRecord(kRecordFiles, destination);
     return EntryEnd::Next;
 }
 

@@ -3,16 +3,17 @@
 #include <windows.h>
 
 #include "core/record/RecordEntryTexts.h"
+#include "core/record/RecordHeader.h"
 #include "core/record/RecordSections.h"
 #include "run/ActionFailure.h"
 #include "run/RunState.h"
 #include "config/Language.h"
 #include "config/Variables.h"
-#include "core/ini/IniLines.h"
 #include "platform/FileIO.h"
 #include "platform/FreshFiles.h"
 #include "platform/IniFile.h"
 #include "core/record/InstallRecordDocument.h"
+#include "install/InstallPaths.h"
 #include "run/MessagePump.h"
 
 namespace qz {
@@ -27,16 +28,10 @@ std::wstring InstallDir() { return Run().Fields ? Run().Fields->InstallDir() : s
 
 std::wstring InstalledRecordPath() { return InstallDir() + L"\\" + std::wstring(kRecordName); }
 
-const wchar_t* Flag(bool on) { return on ? L"1" : L"0"; }
-
 void NotRecorded(std::wstring_view section, std::wstring_view value) {
     ReportFailure(Run(), L"Not recorded for the uninstaller, the entry would span lines: " + std::wstring(section) + L": " +
                              std::wstring(value));
 }
-
-// A header text as the uninstaller and the updater read it: their line break is "%n", so that
-// a "<#>" of the language file still breaks the line in their boxes but not in the record.
-std::wstring WithRecordLineBreaks(std::wstring_view text) { return OnOneLine(text, L"%n"); }
 
 void WriteHeaderValue(IniDocument& record, std::wstring_view section, std::wstring_view key, std::wstring_view value) {
     if (!record.WriteString(section, key, value)) NotRecorded(section, std::wstring(key) + L"=" + std::wstring(value));
@@ -53,29 +48,27 @@ bool CopyRecordToContinue() {
 }
 
 void WriteGeneralSection(IniDocument& record) {
-    RunState& run = Run();
+    const RunState& run = Run();
     const IniDocument& config = run.SetupConfig;
     auto setup = [&](const wchar_t* key) { return config.ReadString(L"Setup", key); };
-    auto write = [&](std::wstring_view key, const std::wstring& value) { WriteHeaderValue(record, kRecordGeneral, key, value); };
-
-    write(kGeneralAppName, setup(L"AppName"));
-    write(kGeneralAppVersion, setup(L"AppVersion"));
-    write(kGeneralGuid, setup(L"GUID"));
-    write(kGeneralAdmin, Flag(config.ReadBool(L"Setup", L"Admin", true)));
-    write(kGeneralX64, Flag(run.Setup64Bit));
-    write(kGeneralInstallDir, InstallDir());
-    if (!run.MainExecutable.empty()) write(kGeneralMainExecutable, run.MainExecutable);
-    write(kGeneralProgramGroupDir, ResolveBuiltInVariable(L"<ProgramGroup>").value_or(std::wstring()));
+    RecordGeneral general;
+    general.appName = setup(L"AppName");
+    general.appVersion = setup(L"AppVersion");
+    general.guid = setup(L"GUID");
+    general.admin = config.ReadBool(L"Setup", L"Admin", true);
+    general.x64 = run.Setup64Bit;
+    general.installDir = InstallDir();
+    general.mainExecutable = run.MainExecutable;
+    general.programGroupDir = ResolveBuiltInVariable(L"<ProgramGroup>").value_or(std::wstring());
+    general.uninstallKeys = run.UninstallEnabled;
     if (run.UninstallEnabled) {
-        write(kGeneralUninstallUrl, config.ReadBool(L"Setup", L"VisitUninstallPage", false)
-                                   ? ExpandVariables(setup(L"UninstallURL"))
-                                   : std::wstring());
-        write(kGeneralUninstallForce, Flag(config.ReadBool(L"Setup", L"UninstallForce", false)));
-        write(kGeneralUninstallRestart, Flag(config.ReadBool(L"Setup", L"UninstallRestart", false)));
-        write(kGeneralSilentMode, Flag(config.ReadBool(L"Setup", L"SilentUninstall", false)));
+        if (config.ReadBool(L"Setup", L"VisitUninstallPage", false)) general.uninstallUrl = ExpandVariables(setup(L"UninstallURL"));
+        general.uninstallForce = config.ReadBool(L"Setup", L"UninstallForce", false);
+        general.uninstallRestart = config.ReadBool(L"Setup", L"UninstallRestart", false);
+        general.silentMode = config.ReadBool(L"Setup", L"SilentUninstall", false);
     }
-    if (config.ReadBool(L"Setup", L"Updater", false))
-        write(kGeneralUpdateUrl, ExpandVariables(setup(L"UpdateURL")));
+    if (config.ReadBool(L"Setup", L"Updater", false)) general.updateUrl = ExpandVariables(setup(L"UpdateURL"));
+    for (const std::wstring& refused : WriteRecordGeneral(record, general)) NotRecorded(kRecordGeneral, refused);
 }
 
 }  // namespace
@@ -95,10 +88,10 @@ void WriteRecordHeader() {
     IniDocument& record = Run().InstallRecord.Document;
     for (int k = 0; k < kMessageTexts; ++k)
         WriteHeaderValue(record, kRecordMessages, std::to_wstring(k),
-                         WithRecordLineBreaks(ExpandVariables(LanguageText(L"Uninstall", k, L""))));
+                         RecordHeaderText(ExpandVariables(LanguageText(L"Uninstall", k, L""))));
     for (int k = 0; k < kUpdaterTexts; ++k)
         WriteHeaderValue(record, kRecordUpdater, std::to_wstring(k),
-                         WithRecordLineBreaks(ExpandVariables(LanguageText(L"Updater", k, L""))));
+                         RecordHeaderText(ExpandVariables(LanguageText(L"Updater", k, L""))));
     WriteGeneralSection(record);
 }
 
@@ -123,6 +116,22 @@ std::optional<std::wstring> RecordableEntry(std::initializer_list<std::wstring_v
     std::wstring what;
     for (const std::wstring_view field : fields) what += (what.empty() ? L"" : L" ") + std::wstring(field);
     return RecordableEntry(RecordEntryOf(fields), what);
+}
+
+std::optional<std::wstring> RecordablePath(const std::wstring& path) {
+    return RecordableEntry(RecordedPathText(path), path);
+}
+
+bool RecordableWithFolders(const std::wstring& path) {
+    for (const std::wstring& folder : FolderCandidates(path))
+        if (!RecordablePath(folder)) return false;
+    return RecordablePath(path).has_value();
+}
+
+bool AddPathToInstallRecord(std::wstring_view section, const std::wstring& path) {
+    if (const std::optional<std::wstring> recorded = RecordedPathText(path)) return AddToInstallRecord(section, *recorded);
+    NotRecorded(section, path);
+    return false;
 }
 
 void SaveInstallRecord() {

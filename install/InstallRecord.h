@@ -36,6 +36,14 @@ std::optional<std::wstring> RecordableEntry(std::optional<std::wstring> entry, s
 // As above for the entry of `fields` (RecordEntryOf), named by its fields.
 std::optional<std::wstring> RecordableEntry(std::initializer_list<std::wstring_view> fields);
 
+// The entry of a path (RecordedPathText): checked with RecordablePath before the action, so that
+// an action the record could not name is passed over (nullopt, with a log line) before it is
+// done; added with AddPathToInstallRecord after it, refused as AddToInstallRecord refuses.
+std::optional<std::wstring> RecordablePath(const std::wstring& path);
+// RecordablePath for a file and each of the folders it may need (FolderCandidates).
+bool RecordableWithFolders(const std::wstring& path);
+bool AddPathToInstallRecord(std::wstring_view section, const std::wstring& path);
+
 // Saves the record in SetupTempDir and releases it; with UninstallEnabled, copies it into the
 // installation folder. A failure of the copy is ignored.
 void SaveInstallRecord();

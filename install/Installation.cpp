@@ -146,7 +146,7 @@ bool RunPhases(RunState& run) {
     if (!InstallFiles()) return false;
     // A new installation lists its own record; an update's record lists it already.
     if (run.UninstallEnabled && run.Fields->InstallDirEnabled())
-        AddToInstallRecord(kRecordFiles, run.Fields->InstallDir() + L"\\" + std::wstring(kRecordName));
+        AddPathToInstallRecord(kRecordFiles, run.Fields->InstallDir() + L"\\" + std::wstring(kRecordName));
     ShortcutPhase(run);
     AssociationPhase();
     RegistryPhase(run);

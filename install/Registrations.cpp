@@ -8,6 +8,7 @@
 #include "config/Language.h"
 #include "config/Variables.h"
 #include "core/lists/EntryList.h"
+#include "core/record/RecordEntryTexts.h"
 #include "core/record/RecordSections.h"
 #include "core/text/TextRules.h"
 #include "install/InstallRecord.h"
@@ -49,15 +50,20 @@ void ReportNotRegistered(const ActionTexts& texts, const std::wstring& path) {
     ReportFailure(Run(), texts.error + path, MessageFailureBox(texts.message, path));
 }
 
-void Record(std::wstring_view section, const std::wstring& value, bool record) {
-    if (record && Run().UninstallEnabled) AddToInstallRecord(section, value);
+// Whether the path's record entry, when it gets one, could be read back: checked before the action.
+bool Recordable(const std::wstring& path, bool record) {
+    return !record || !Run().UninstallEnabled || RecordablePath(path);
+}
+
+void Record(std::wstring_view section, const std::wstring& path, bool record) {
+    if (record && Run().UninstallEnabled) AddPathToInstallRecord(section, path);
 }
 
 }  // namespace
 
 void RegisterFont(const std::wstring& path, bool record) {
     if (!FileFound(path, kFontTexts.notFound)) return;
-    if (AddFontResourceW(path.c_str()) == 0) {
+    if (!Recordable(path, record) || AddFontResourceW(path.c_str()) == 0) {
         ReportNotRegistered(kFontTexts, path);
         return;
     }
@@ -67,6 +73,10 @@ void RegisterFont(const std::wstring& path, bool record) {
 
 bool RegisterActiveX(const std::wstring& path, bool record) {
     if (!FileFound(path, kActiveXTexts.notFound)) return false;
+    if (!Recordable(path, record)) {
+        ReportNotRegistered(kActiveXTexts, path);
+        return false;
+    }
     const bool registered = RunRegsvr32(Run(), path, Regsvr32::Register);
     if (registered)
         Record(kRecordActiveX, path, record);
@@ -78,7 +88,7 @@ bool RegisterActiveX(const std::wstring& path, bool record) {
 
 void RegisterTypeLibrary(const std::wstring& path, bool record) {
     if (!FileFound(path, kTypeLibraryTexts.notFound)) return;
-    if (RegisterTypeLibraryFile(path))
+    if (Recordable(path, record) && RegisterTypeLibraryFile(path))
         Record(kRecordTypeLibraries, path, record);
     else
         ReportNotRegistered(kTypeLibraryTexts, path);
@@ -92,6 +102,10 @@ SystemProgramStart ScreenSaverStart(const std::wstring& path) {
 
 void SetScreenSaver(const std::wstring& path) {
     if (!FileFound(path, kScreenSaverNotFound)) return;
+    if (!Recordable(path, true)) {
+        Run().ErrorsOccurred = true;
+        return;
+    }
     const SystemProgramStart start = ScreenSaverStart(path);
     if (!start.program.empty()) ShellOpen(nullptr, start.program, start.parameters, {}, SW_SHOWNORMAL);
     Record(kRecordScreenSaver, path, true);
@@ -103,8 +117,11 @@ void SetWallpaper(const std::wstring& path) {
     if (OpenDesktopKey(run, desktop)) {
         const std::wstring earlier = desktop.ReadString(L"Wallpaper").value_or(L"");
         // The earlier wallpaper is the uninstaller's to put back: kept when the record cannot hold it.
-        if (run.UninstallEnabled && !RecordableEntry({earlier})) return;
-        Record(kRecordWallpaper, earlier, true);
+        if (run.UninstallEnabled) {
+            const std::optional<std::wstring> recorded = RecordableEntry(EarlierWallpaperText(earlier), earlier);
+            if (!recorded) return;
+            AddToInstallRecord(kRecordWallpaper, *recorded);
+        }
         desktop.WriteString(L"Wallpaper", path);
         desktop.WriteString(L"TileWallpaper", L"0");
         desktop.Close();

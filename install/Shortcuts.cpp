@@ -67,7 +67,7 @@ int ShowCommand(std::wstring_view window) {
 bool CreateFolders(const std::wstring& linkFile) {
     RunState& run = Run();
     const std::optional<std::wstring> failed = CreateMissingFolders(linkFile, [&](const std::wstring& folder) {
-        if (run.UninstallEnabled) AddToInstallRecord(kRecordFolders, folder);
+        if (run.UninstallEnabled) AddPathToInstallRecord(kRecordFolders, folder);
     });
     if (failed) {
         ReportFailure(run, L"Error creating directory: " + *failed, MessageFailureBox(13, *failed));
@@ -99,12 +99,14 @@ void CreateShortcutEntry(std::wstring_view entry) {
     link.showCommand = ShowCommand(fields[7]);
 
     ShowInstallFile(ShortenPathForDisplay(linkFile));
-    if (!CreateFolders(linkFile)) return;
-    if (SaveShellLink(linkFile, link) != ShellLinkResult::Saved) {
+    // A link the uninstaller could not name is reported before its folders are made.
+    const bool named = !run.UninstallEnabled || RecordableWithFolders(linkFile);
+    if (named && !CreateFolders(linkFile)) return;
+    if (!named || SaveShellLink(linkFile, link) != ShellLinkResult::Saved) {
         ReportFailure(run, L"Error creating file: " + linkFile, MessageFailureBox(16, linkFile));
         return;
     }
-    if (run.UninstallEnabled) AddToInstallRecord(kRecordFiles, linkFile);
+    if (run.UninstallEnabled) AddPathToInstallRecord(kRecordFiles, linkFile);
     ProcessMessages();
 }
 

@@ -50,7 +50,7 @@ void RemoveIniValues(const IniDocument& record) {
 
 std::vector<std::wstring> RemoveFiles(const IniDocument& record, const std::vector<std::wstring>& kept) {
     std::vector<std::wstring> inUse;
-    const std::vector<std::wstring> files = RecordEntries(record, kRecordFiles);
+    const std::vector<std::wstring> files = ReadRecordedPaths(record, kRecordFiles);
     for (auto file = files.rbegin(); file != files.rend(); ++file) {
         const bool keep = std::any_of(kept.begin(), kept.end(), [&](const std::wstring& k) { return SameText(k, *file); });
         if (keep || !FileExists(*file) || DeleteFileAt(*file)) continue;
@@ -62,7 +62,7 @@ std::vector<std::wstring> RemoveFiles(const IniDocument& record, const std::vect
 }
 
 void RemoveFolders(const IniDocument& record) {
-    const std::vector<std::wstring> folders = RecordEntries(record, kRecordFolders);
+    const std::vector<std::wstring> folders = ReadRecordedPaths(record, kRecordFolders);
     for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder)
         if (DirectoryExists(*folder)) RemoveDir(*folder);
 }
@@ -82,7 +82,7 @@ std::vector<std::wstring> RemoveFilesInUse(const std::vector<std::wstring>& file
 }
 
 void RemoveLeftoverFolders(const IniDocument& record, const std::vector<std::wstring>& marked) {
-    const std::vector<std::wstring> folders = RecordEntries(record, kRecordFolders);
+    const std::vector<std::wstring> folders = ReadRecordedPaths(record, kRecordFolders);
     for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
         if (!DirectoryExists(*folder) || RemoveDir(*folder)) continue;
         const bool holdsMarked = std::any_of(marked.begin(), marked.end(),

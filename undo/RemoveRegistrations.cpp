@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/record/InstallRecordDocument.h"
+#include "core/record/RecordEntryTexts.h"
 #include "core/record/RecordSections.h"
 #include "core/text/TextRules.h"
 #include "platform/FileIO.h"
@@ -27,7 +28,7 @@ namespace {
 
 // Entries of `section`, last recorded first.
 std::vector<std::wstring> Reversed(const IniDocument& record, std::wstring_view section) {
-    std::vector<std::wstring> entries = RecordEntries(record, section);
+    std::vector<std::wstring> entries = ReadRecordedPaths(record, section);
     return {entries.rbegin(), entries.rend()};
 }
 
@@ -66,7 +67,7 @@ bool SameFile(const std::wstring& stored, const std::wstring& path) {
 }
 
 void RemoveScreenSaver(const IniDocument& record) {
-    const std::vector<std::wstring> savers = RecordEntries(record, kRecordScreenSaver);
+    const std::vector<std::wstring> savers = ReadRecordedPaths(record, kRecordScreenSaver);
     if (savers.empty()) return;
     RegistryKey desktop;
     if (!OpenDesktopKey(Run(), desktop)) return;
@@ -81,10 +82,10 @@ void RemoveScreenSaver(const IniDocument& record) {
 }
 
 void RestoreWallpaper(const IniDocument& record) {
-    const std::vector<std::wstring> keys = record.Keys(kRecordWallpaper);
-    if (keys.empty()) return;
-    // The first entry is the setting before the product's first installation (empty: none).
-    const std::wstring wallpaper = record.ReadString(kRecordWallpaper, keys.front());
+    // The setting before the product's first installation (empty: none).
+    const std::optional<std::wstring> earlier = ReadEarlierWallpaper(record);
+    if (!earlier) return;
+    const std::wstring& wallpaper = *earlier;
     RegistryKey desktop;
     if (!OpenDesktopKey(Run(), desktop) || !desktop.WriteString(L"Wallpaper", wallpaper)) {
         ReportFailure(Run(), L"Error restoring wallpaper: " + wallpaper);

@@ -18,15 +18,6 @@
 namespace qz {
 namespace {
 
-// Where install/AddRemoveEntry writes the entry, under HKCU or HKLM.
-constexpr std::wstring_view kAddRemoveParent = L"SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\UNINSTALL\\";
-
-bool IsAddRemoveEntry(const RecordedRegistryEntry& entry) {
-    return entry.path.size() > kAddRemoveParent.size() &&
-           SameText(std::wstring_view(entry.path).substr(0, kAddRemoveParent.size()), kAddRemoveParent) &&
-           entry.path.find(L'\\', kAddRemoveParent.size()) == std::wstring::npos;
-}
-
 // Where associations live: the classes of the machine or the user (install/Associations records
 // "SOFTWARE\Classes\.ext" and "SOFTWARE\Classes\extfile" under HKLM or HKCU), or HKCR itself.
 constexpr std::wstring_view kClassesParent = L"SOFTWARE\\CLASSES\\";
@@ -37,7 +28,6 @@ bool IsClassesKey(const RecordedRegistryEntry& entry) {
            entry.path.size() > kClassesParent.size() &&
            SameText(std::wstring_view(entry.path).substr(0, kClassesParent.size()), kClassesParent);
 }
-
 // Deletes the key with its subkeys; a key that is gone already is no failure.
 bool DeleteKey(const RecordedRegistryEntry& entry) {
     const size_t slash = entry.path.rfind(L'\\');
@@ -60,7 +50,7 @@ bool RemoveKeys(const IniDocument& record, KeyKind kind) {
         const std::optional<RecordedRegistryEntry> entry =
             ParseRecordedRegistryEntry(*text, RecordedRegistryKind::Key, setup64Bit);
         if (!entry) continue;
-        if (IsAddRemoveEntry(*entry) != (kind == KeyKind::AddRemoveEntry)) continue;
+        if (IsAddRemoveEntryKey(entry->path) != (kind == KeyKind::AddRemoveEntry)) continue;
         if (!DeleteKey(*entry)) ReportFailure(Run(), L"Error removing registry key: " + text->substr(1));
         classes = classes || IsClassesKey(*entry);
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/record/RecordEntryTexts.h"
+#include "core/record/RecordHeader.h"
 #include "core/record/RecordSections.h"
 #include "core/text/PathRules.h"
 #include "core/text/TextRules.h"
@@ -58,9 +59,9 @@ void EmptyFolder(const std::wstring& folder, const std::vector<std::wstring>& ou
 
 std::vector<std::wstring> FoldersWithOtherFiles(const IniDocument& record, const std::vector<std::wstring>& ours) {
     std::vector<std::wstring> holding;
-    const std::wstring installDir = record.ReadString(kRecordGeneral, kGeneralInstallDir);
+    const std::wstring installDir = ReadRecordGeneral(record).installDir;
     if (installDir.empty()) return holding;
-    for (const std::wstring& folder : RecordEntries(record, kRecordFolders)) {
+    for (const std::wstring& folder : ReadRecordedPaths(record, kRecordFolders)) {
         if (!SameText(folder, installDir) && !IsInside(folder, installDir)) continue;
         if (DirectoryExists(folder) && HoldsOtherThan(folder, ours)) holding.push_back(folder);
     }

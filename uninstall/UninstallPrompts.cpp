@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "core/record/RecordHeader.h"
 #include "core/record/RecordSections.h"
 #include "platform/Shell.h"
 #include "run/RunState.h"
@@ -18,21 +19,19 @@ int Ask(const IniDocument& record, int message, unsigned flags) {
 }  // namespace
 
 std::wstring RecordMessage(const IniDocument& record, int number) {
-    std::wstring text = record.ReadString(kRecordMessages, std::to_wstring(number));
-    for (size_t at = text.find(L"%n"); at != std::wstring::npos; at = text.find(L"%n", at + 2))
-        text.replace(at, 2, L"\r\n");
-    return text;
+    return ParseRecordHeaderText(record.ReadString(kRecordMessages, std::to_wstring(number)));
 }
 
 std::wstring RecordCaption(const IniDocument& record) {
     const std::wstring caption = RecordMessage(record, 0);
-    return caption.empty() ? record.ReadString(kRecordGeneral, kGeneralAppName) : caption;
+    return caption.empty() ? ReadRecordGeneral(record).appName : caption;
 }
 
 RunningProgram CloseMainExecutable(const IniDocument& record) {
     RunState& run = Run();
-    const std::wstring program = record.ReadString(kRecordGeneral, kGeneralMainExecutable);
-    const bool force = record.ReadBool(kRecordGeneral, kGeneralUninstallForce, false);
+    const RecordGeneral general = ReadRecordGeneral(record);
+    const std::wstring& program = general.mainExecutable;
+    const bool force = general.uninstallForce;
     if (program.empty() || !IsProcessRunning(program)) return RunningProgram::NotRunning;
     run.Log.AddLogLine(L"Program running: " + program);
     if (run.SilentMode) return force ? RunningProgram::GoOn : RunningProgram::Refused;
@@ -50,10 +49,11 @@ bool AskRemoveSettingFiles(const IniDocument& record) {
 bool ReportRemoved(const IniDocument& record) {
     if (Run().SilentMode) return false;
     Ask(record, 2, MB_OK | MB_ICONINFORMATION);
-    const std::wstring address = record.ReadString(kRecordGeneral, kGeneralUninstallUrl);
+    const RecordGeneral general = ReadRecordGeneral(record);
+    const std::wstring& address = general.uninstallUrl;
     if (!address.empty() && Ask(record, 3, MB_YESNO | MB_ICONQUESTION) == IDYES)
         ShellOpen(nullptr, address, {}, {}, SW_SHOWNORMAL);
-    return record.ReadBool(kRecordGeneral, kGeneralUninstallRestart, false) &&
+    return general.uninstallRestart &&
            Ask(record, 5, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/record/InstallRecordDocument.h"
+#include "core/record/RecordHeader.h"
 #include "core/record/RecordSections.h"
 #include "core/text/TextRules.h"
 #include "platform/FileIO.h"
@@ -29,7 +30,7 @@ std::vector<std::wstring> RecordFiles(const IniDocument& record) {
 }  // namespace
 
 void TakeRecordGeneral(const IniDocument& record) {
-    Run().Setup64Bit = record.ReadBool(kRecordGeneral, kGeneralX64, false);
+    Run().Setup64Bit = ReadRecordGeneral(record).x64;
 }
 
 UninstallOutcome RunUninstallation(const IniDocument& record, const std::wstring& starterFile) {

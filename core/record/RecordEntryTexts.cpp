@@ -3,6 +3,8 @@
 #include "core/ini/IniDocument.h"
 #include "core/ini/IniLines.h"
 #include "core/lists/EntryList.h"
+#include "core/record/InstallRecordDocument.h"
+#include "core/record/RecordSections.h"
 #include "core/text/TextRules.h"
 
 #include <optional>
@@ -44,6 +46,16 @@ std::optional<EarlierRegistryData> ParseEarlierRegistryData(std::wstring_view te
     return earlier;
 }
 
+std::vector<std::wstring> SplitRecordEntry(std::wstring_view entry) {
+    std::vector<std::wstring> fields;
+    for (size_t start = 0;;) {
+        const size_t separator = entry.find(kEntrySeparator, start);
+        fields.emplace_back(entry.substr(start, separator - start));
+        if (separator == std::wstring_view::npos) return fields;
+        start = separator + kEntrySeparator.size();
+    }
+}
+
 RecordFieldRefusal FieldRefusal(std::wstring_view field) {
     if (!FitsOnOneLine(field)) return RecordFieldRefusal::LineBreak;
     if (field.find(kEntrySeparator) != std::wstring_view::npos) return RecordFieldRefusal::Separator;
@@ -58,6 +70,7 @@ std::optional<std::wstring> RecordEntryOf(std::initializer_list<std::wstring_vie
         if (!std::exchange(first, false)) entry += kEntrySeparator;
         entry += field;
     }
+    if (!RecordLineHolds(entry)) return std::nullopt;
     return entry;
 }
 
@@ -77,6 +90,12 @@ std::optional<std::wstring> RecordedRegistryText(const RecordedRegistryName& nam
     if (name.valueName) text += std::wstring(kEntrySeparator) + *name.valueName;
     if (!RecordLineHolds(text)) return std::nullopt;
     return text;
+}
+
+bool IsAddRemoveEntryKey(std::wstring_view keyPath) {
+    constexpr std::wstring_view kParent = L"SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\UNINSTALL\\";
+    return keyPath.size() > kParent.size() && SameText(keyPath.substr(0, kParent.size()), kParent) &&
+           keyPath.find(L'\\', kParent.size()) == std::wstring_view::npos;
 }
 
 std::optional<RecordedRegistryName> ParseRecordedRegistryText(std::wstring_view entry, RecordedRegistryKind kind) {
@@ -134,7 +153,7 @@ std::optional<std::wstring> RecordedIniValueText(const RecordedIniValue& value) 
 }
 
 std::optional<RecordedIniValue> ParseRecordedIniValue(std::wstring_view entry) {
-    std::vector<std::wstring> fields = SplitEntry(entry, kEntrySeparator);
+    std::vector<std::wstring> fields = SplitRecordEntry(entry);
     if (fields.size() != 3) return std::nullopt;
     return RecordedIniValue{std::move(fields[0]), std::move(fields[1]), std::move(fields[2])};
 }
@@ -144,10 +163,38 @@ std::optional<std::wstring> RecordedCommandText(const RecordedCommand& command) 
 }
 
 std::optional<RecordedCommand> ParseRecordedCommand(std::wstring_view entry) {
-    std::vector<std::wstring> fields = SplitEntry(entry, kEntrySeparator);
+    std::vector<std::wstring> fields = SplitRecordEntry(entry);
     if (fields.size() != 5) return std::nullopt;
     return RecordedCommand{std::move(fields[0]), std::move(fields[1]), std::move(fields[2]), std::move(fields[3]),
                            std::move(fields[4])};
+}
+
+std::optional<std::wstring> RecordedPathText(std::wstring_view path) {
+    if (path.empty() || !RecordLineHolds(path)) return std::nullopt;
+    return std::wstring(path);
+}
+
+std::optional<std::wstring> ParseRecordedPath(std::wstring_view entry) {
+    if (entry.empty()) return std::nullopt;
+    return std::wstring(entry);
+}
+
+std::vector<std::wstring> ReadRecordedPaths(const IniDocument& record, std::wstring_view section) {
+    std::vector<std::wstring> paths;
+    for (const std::wstring& entry : RecordEntries(record, section))
+        if (std::optional<std::wstring> path = ParseRecordedPath(entry)) paths.push_back(std::move(*path));
+    return paths;
+}
+
+std::optional<std::wstring> EarlierWallpaperText(std::wstring_view setting) {
+    if (!RecordLineHolds(setting)) return std::nullopt;
+    return std::wstring(setting);
+}
+
+std::optional<std::wstring> ReadEarlierWallpaper(const IniDocument& record) {
+    const std::vector<std::wstring> keys = record.Keys(kRecordWallpaper);
+    if (keys.empty()) return std::nullopt;
+    return record.ReadString(kRecordWallpaper, keys.front());
 }
 
 }  // namespace qz

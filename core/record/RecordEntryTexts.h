@@ -14,6 +14,8 @@
 
 namespace qz {
 
+class IniDocument;
+
 // An earlier registry value: its type (REG_SZ, REG_DWORD, ...) and its bytes as stored.
 struct EarlierRegistryData {
     uint32_t type = 0;
@@ -29,9 +31,15 @@ std::optional<EarlierRegistryData> ParseEarlierRegistryData(std::wstring_view te
 
 // The record entry of `fields` joined by "*?", as the uninstaller splits it again; nullopt when it
 // would not read back as these fields: a field that does not fit on one line, or holds "*?" (an
-// [Environments] name "PATH*?x" would be read back as "PATH"). An action that needs such an entry
+// [Environments] name "PATH*?x" would be read back as "PATH"), or an entry whose line would
+// not hold it (RecordLineHolds: a blank at its start or end, which reading the line trims). An action that needs such an entry
 // is passed over before it is done, so that the uninstaller can take back whatever was done.
 std::optional<std::wstring> RecordEntryOf(std::initializer_list<std::wstring_view> fields);
+
+// The fields of a record entry: split at every "*?", so that an entry of n separators has n + 1
+// fields and an empty last field is kept ("C:\\a.ini*?S*?" holds the empty key). Unlike
+// SplitEntry for the setup's own lists, a line break is no separator: the record holds none.
+std::vector<std::wstring> SplitRecordEntry(std::wstring_view entry);
 
 // Whether the record's line gives `text` back as the value it was written as: no line break
 // ends it early, and no blank or control character at its ends is trimmed away by the reading
@@ -52,6 +60,10 @@ struct RecordedRegistryName {
 // Nullopt when the record could not give the name back: a line that does not hold it
 // (RecordLineHolds), or a key path or value name holding "*?", where readers split an entry.
 std::optional<std::wstring> RecordedRegistryText(const RecordedRegistryName& name);
+// Whether the path of a "RegistryKeys" key (below its root) is an Add/Remove Programs entry's,
+// which the installation records last and the uninstaller deletes last: one key name below
+// "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall", in any case.
+bool IsAddRemoveEntryKey(std::wstring_view keyPath);
 // A key's entry is all path after the root; a value's name begins after the first "*?". Nullopt
 // for an entry with an unknown view letter or root, or without a key path.
 enum class RecordedRegistryKind { Key, Value };
@@ -80,7 +92,7 @@ struct RecordedIniValue {
 };
 // Nullopt as RecordEntryOf refuses its fields.
 std::optional<std::wstring> RecordedIniValueText(const RecordedIniValue& value);
-// Nullopt for an entry of other than three fields (split as SplitEntry splits, blanks trimmed).
+// Nullopt for an entry of other than three fields (SplitRecordEntry).
 std::optional<RecordedIniValue> ParseRecordedIniValue(std::wstring_view entry);
 
 // An "ExecBeforeUninstall" or "ExecAfterUninstall" entry: the program, its parameters as its
@@ -93,9 +105,25 @@ struct RecordedCommand {
 // Why a field cannot stand in an entry: a line break would end its line, "*?" would split it.
 enum class RecordFieldRefusal { None, LineBreak, Separator };
 RecordFieldRefusal FieldRefusal(std::wstring_view field);
-// Nullopt where a field is refused (FieldRefusal).
+// Nullopt where a field is refused (FieldRefusal), or as RecordEntryOf refuses the entry.
 std::optional<std::wstring> RecordedCommandText(const RecordedCommand& command);
 // Nullopt for an entry of other than five fields.
 std::optional<RecordedCommand> ParseRecordedCommand(std::wstring_view entry);
+
+// A "Files", "Folders", "Fonts", "ActiveX", "TypeLibrary" or "ScreenSaver" entry: a path as it is.
+// Nullopt for an empty path (the reader passes empty entries over) or one the record's line would
+// not give back (RecordLineHolds): the action is then passed over before it is done.
+std::optional<std::wstring> RecordedPathText(std::wstring_view path);
+// Nullopt for an empty entry.
+std::optional<std::wstring> ParseRecordedPath(std::wstring_view entry);
+// The paths of one of those sections, in the order of their keys in the file.
+std::vector<std::wstring> ReadRecordedPaths(const IniDocument& record, std::wstring_view section);
+
+// The "Wallpaper" entry: the desktop's wallpaper setting before the installation changed it,
+// empty for none. Nullopt for a setting the record's line would not give back (RecordLineHolds).
+std::optional<std::wstring> EarlierWallpaperText(std::wstring_view setting);
+// The setting before the product's first installation: the section's first entry, also when it
+// is empty; nullopt when the section has none.
+std::optional<std::wstring> ReadEarlierWallpaper(const IniDocument& record);
 
 }  // namespace qz

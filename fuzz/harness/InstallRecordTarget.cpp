@@ -2,7 +2,7 @@
 // update does, and read back as the uninstaller reads it: no entry of the earlier record is
 // lost or changed, every new entry reads back as written after the old ones, a value's earlier
 // data stays with its value and only with it, and the record reads the same from its file.
-// The registry entries' and environment changes' texts read back as what they were written for.
+// The entries' texts read back as what they were written for, or are refused where they could not.
 #include <map>
 #include <optional>
 #include <string>
@@ -12,6 +12,7 @@
 #include "core/lists/RegistryEntry.h"
 #include "core/lists/RegistryNames.h"
 #include "core/record/RecordEntryTexts.h"
+#include "core/record/RecordHeader.h"
 #include "core/text/TextCodec.h"
 #include "core/text/TextRules.h"
 #include "harness/Harness.h"
@@ -225,10 +226,48 @@ void CheckEnvironmentText(std::wstring_view text) {
     QZ_FUZZ_CHECK(qz::ParseEnvironmentChange(ThroughRecordFile(L"Environment", *recorded)) == change);
 }
 
+bool StartsInBlank(std::wstring_view text) { return !text.empty() && text.front() <= L' '; }
+bool Splits(std::wstring_view text) { return HasLineBreak(text) || text.find(L"*?") != std::wstring_view::npos; }
+
+// A path, an INI value and an uninstall command of the first lines: each refused only where a
+// field would split its entry or the entry's line would trim its ends, and otherwise read back
+// from the record's file as written, empty fields and all. A header text without line breaks
+// or "%n" that its line holds reads back as it is.
+void CheckFieldTexts(std::wstring_view text) {
+    const std::vector<std::wstring> f = FirstLines(text, 5);
+    if (const std::optional<std::wstring> path = qz::RecordedPathText(f[0]))
+        QZ_FUZZ_CHECK(qz::ParseRecordedPath(ThroughRecordFile(L"Files", *path)) == f[0]);
+    else
+        QZ_FUZZ_CHECK(f[0].empty() || !LineHolds(f[0]) || HasLineBreak(f[0]));
+
+    auto refusedRightly = [&](size_t count) {
+        bool splits = false;
+        for (size_t i = 0; i < count; ++i) splits = splits || Splits(f[i]);
+        return splits || StartsInBlank(f[0]) || EndsInBlank(f[count - 1]);
+    };
+    const qz::RecordedIniValue value{f[0], f[1], f[2]};
+    if (const std::optional<std::wstring> recorded = qz::RecordedIniValueText(value))
+        QZ_FUZZ_CHECK(qz::ParseRecordedIniValue(ThroughRecordFile(L"INIValues", *recorded)) == value);
+    else
+        QZ_FUZZ_CHECK(refusedRightly(3));
+    const qz::RecordedCommand command{f[0], f[1], f[2], f[3], f[4]};
+    if (const std::optional<std::wstring> recorded = qz::RecordedCommandText(command))
+        QZ_FUZZ_CHECK(qz::ParseRecordedCommand(ThroughRecordFile(L"ExecAfterUninstall", *recorded)) == command);
+    else
+        QZ_FUZZ_CHECK(refusedRightly(5));
+
+    if (HasLineBreak(f[0]) || f[0].find(L"%n") != std::wstring::npos || !LineHolds(f[0])) return;
+    qz::IniDocument header{qz::TextEncoding::Utf8Bom};
+    QZ_FUZZ_CHECK(header.WriteString(qz::kRecordMessages, L"0", qz::RecordHeaderText(f[0])));
+    const qz::IniDocument reread = qz::IniDocument::FromBytes(header.ToBytes(), qz::TextEncoding::Ansi);
+    QZ_FUZZ_CHECK(qz::ParseRecordHeaderText(reread.ReadString(qz::kRecordMessages, L"0")) == f[0]);
+}
+
 }  // namespace
 
 // Input: the earlier record's bytes, a NUL byte, then the operations (UTF-8, one a line); the
-// operations' first lines also stand for a registry entry and an environment change.
+// operations' first lines also stand for a registry entry, an environment change, a path, an
+// INI value, an uninstall command and a header text.
 void FuzzInstallRecord(std::string_view input) {
     const size_t nul = input.find('\0');
     const qz::IniDocument earlier = qz::IniDocument::FromBytes(input.substr(0, nul), qz::TextEncoding::Ansi);
@@ -236,6 +275,7 @@ void FuzzInstallRecord(std::string_view input) {
     CheckContinuedRecord(earlier, ReadOperations(operations));
     CheckRegistryTexts(operations);
     CheckEnvironmentText(operations);
+    CheckFieldTexts(operations);
 }
 
 }  // namespace qzfuzz

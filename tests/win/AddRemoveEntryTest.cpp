@@ -53,6 +53,17 @@ protected:
     std::wstring guid_;
 };
 
+// The record would split the key's name at "*?": no key is made, and the failure is reported.
+TEST_F(AddRemoveEntryTest, AGuidTheRecordCouldNotNameMakesNoKey) {
+    guid_ += L"*?x";
+    ConfigureProduct();
+    WriteAddRemoveEntry();
+    EXPECT_TRUE(qz::Run().ErrorsOccurred);
+    for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
+        for (REGSAM view : kViews) EXPECT_FALSE(EntryIn(root, view));
+    EXPECT_TRUE(RecordedKeys().empty());
+}
+
 TEST_F(AddRemoveEntryTest, ValuesOfTheEntry) {
     ConfigureProduct();
     qz::Run().MainExecutable = L"C:\\Program Files\\Test App\\App.exe";

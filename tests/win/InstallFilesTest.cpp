@@ -195,6 +195,20 @@ TEST_F(InstallFilesTest, SkippedFileCancelsItsOtherEntries) {
     EXPECT_TRUE(qz::Run().InstallRecord.Document.Keys(L"Files").empty());
 }
 
+// "sub " would be recorded as "sub", which reading the record's line trims it to: the file is
+// passed over before its folder is made, and the next one is installed from its own place.
+TEST_F(InstallFilesTest, AFileTheRecordCouldNotNameIsPassedOverBeforeItsFolderIsMade) {
+    Prepare({{L"<InstallDir>\\sub \\a.txt?{size}?1?-1", qztest::MakeZip({{"0.dat", "unnamed"}})},
+             {L"<InstallDir>\\b.txt?{size}?1?-1", qztest::MakeZip({{"0.dat", "named"}})}});
+    ASSERT_TRUE(InstallFiles());
+    EXPECT_FALSE(DirectoryExists(Path(L"app\\sub")));
+    EXPECT_EQ(ReadWholeFile(Path(L"app\\b.txt")), "named");
+    EXPECT_TRUE(qz::Run().ErrorsOccurred);
+    const IniDocument& record = qz::Run().InstallRecord.Document;
+    EXPECT_EQ(record.Keys(L"Files").size(), 1u);
+    EXPECT_EQ(record.ReadString(L"Files", L"0"), Path(L"app\\b.txt"));
+}
+
 TEST_F(InstallFilesTest, EntryWithoutFourFieldsEndsThePhase) {
     const std::string archive = qztest::MakeZip({{"0.dat", "x"}});
     Prepare({{L"<InstallDir>\\a.txt?{size}?1?-1", archive},

@@ -110,6 +110,23 @@ TEST_F(RegistrationsTest, AFontIsAddedUntilRestartAndRecorded) {
     ExpectNoReport();
 }
 
+// The record's line would trim the blank away: the font is reported before it is added.
+TEST_F(RegistrationsTest, AFontTheRecordCouldNotNameIsNotAdded) {
+    ASSERT_TRUE(WriteWholeFile(File(L"QzRegFont.ttf"), testing_support::TinyFont(L"QzRegFont")));
+    ProcessOtherEntry(L"font*?<InstallDir>\\QzRegFont.ttf *?Yes");
+    const bool added = testing_support::FaceInstalled(L"QzRegFont");
+    RemoveFontResourceW(File(L"QzRegFont.ttf").c_str());
+    EXPECT_FALSE(added);
+    const std::wstring path = File(L"QzRegFont.ttf ");
+    EXPECT_EQ(qz::Run().Log.Lines(),
+              (Strings{L"Passed over, the uninstaller could not read its record entry back: " + path,
+                       L"Error registering font: " + path}));
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].text, L"Error registering font:\r\n" + path);
+    EXPECT_TRUE(qz::Run().ErrorsOccurred);
+    EXPECT_TRUE(RecordValues(L"Fonts").empty());
+}
+
 // A font file that GDI cannot take is not passed over as added.
 TEST_F(RegistrationsTest, AFileThatIsNoFontIsReported) {
     ASSERT_TRUE(WriteWholeFile(File(L"broken.ttf"), "no font"));

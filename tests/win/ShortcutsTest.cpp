@@ -124,6 +124,17 @@ TEST_F(ShortcutsTest, NewFoldersAreRecordedBeforeTheLink) {
     EXPECT_EQ(RecordValues(L"Files"), Strings{File(L"Group\\Sub\\Tool.lnk")});
 }
 
+// "Group " would come back from the record as "Group": reported before any folder is made.
+TEST_F(ShortcutsTest, ALinkTheRecordCouldNotNameIsReportedBeforeItsFolders) {
+    CreateShortcutEntry(L"<InstallDir>\\Group \\Tool.lnk*?<InstallDir>\\Tool.exe*?*?*?*?*?0*?Normal");
+    EXPECT_FALSE(DirectoryExists(File(L"Group")));
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].text, L"Error creating shortcut:\r\n" + File(L"Group \\Tool.lnk") + L"\r\n\r\nAccess is denied.");
+    EXPECT_TRUE(qz::Run().ErrorsOccurred);
+    EXPECT_TRUE(RecordValues(L"Files").empty());
+    EXPECT_TRUE(RecordValues(L"Folders").empty());
+}
+
 TEST_F(ShortcutsTest, EntriesOfAnotherLengthAreIgnored) {
     // An empty window field drops out of the split: seven fields.
     CreateShortcutEntry(L"<InstallDir>\\a.lnk*?<InstallDir>\\Tool.exe*?*?*?*?*?0*?");
