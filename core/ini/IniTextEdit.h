@@ -34,4 +34,8 @@ std::optional<std::wstring> IniKeyLineInText(std::wstring_view text, std::wstrin
 std::optional<std::wstring> RestoreIniKeyLineInText(std::wstring_view text, std::wstring_view section,
                                                     std::wstring_view key, std::wstring_view line);
 
+// True when `text` holds no line but blank lines and section lines: no key, no comment, nothing
+// else of anyone's (an INI file that the uninstaller created and emptied of its own values).
+bool HoldsOnlySections(std::wstring_view text);
+
 }  // namespace qz
