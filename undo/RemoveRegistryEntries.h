@@ -10,7 +10,8 @@ namespace qz {
 void RemoveRegistryValues(const IniDocument& record);
 
 // Deletes the keys of "RegistryKeys" with everything below them, last recorded first (inner
-// levels before outer ones), except the Add/Remove Programs entry.
+// levels before outer ones), except the Add/Remove Programs entry; then those of
+// "RegistryParentKeys" that are empty by then, inner first (what others put there stays).
 void RemoveRegistryKeys(const IniDocument& record);
 
 // Deletes the Add/Remove Programs entry among "RegistryKeys", the last trace of the product.
