@@ -42,6 +42,19 @@ bool UndoIniValue(const std::wstring& path, const std::wstring& section, const s
     return ReplaceFileContents(path, EncodeText(*edited, file.encoding));
 }
 
+// Deletes an INI file the installation created once its values are out, unless anything else
+// is in it now (another product's values, the user's comments): that stays, with the file.
+void RemoveCreatedIniFile(const std::wstring& path) {
+    if (!FileExists(path)) return;
+    const std::optional<std::string> bytes = ReadWholeFile(path);
+    if (!bytes) return ReportFailure(L"Error reading INI file: ", path);
+    if (!HoldsOnlySections(DecodeText(*bytes, TextEncoding::Ansi).text)) {
+        Run().Log.AddLogLine(L"INI file kept, it holds values the installation did not write: " + path);
+        return;
+    }
+    if (!DeleteFileAt(path)) ReportFailure(L"Error removing file: ", path);
+}
+
 }  // namespace
 
 void RemoveIniValues(const IniDocument& record) {
@@ -52,6 +65,9 @@ void RemoveIniValues(const IniDocument& record) {
         if (!UndoIniValue(value->path, value->section, value->key, earlierLine))
             ReportFailure(L"Error editing INI file: ", value->path);
     }
+    const std::vector<std::wstring> files = RecordEntries(record, kRecordIniFiles);
+    for (auto file = files.rbegin(); file != files.rend(); ++file)
+        if (const std::optional<std::wstring> path = ParseRecordedIniFile(*file)) RemoveCreatedIniFile(*path);
 }
 
 std::vector<std::wstring> RemoveFiles(const IniDocument& record) {
