@@ -21,6 +21,7 @@
 #include "run/UserPrompts.h"
 #include "system/Programs.h"
 #include "system/SystemInfo.h"
+#include "uninstall/Uninstallation.h"
 
 namespace qz {
 namespace {
@@ -49,8 +50,10 @@ void PauseWithMessages(std::chrono::milliseconds duration) {
 }
 
 // Runs the installed copy's uninstaller and waits until it and the copy it works on have ended.
+// The user's files and settings stay for the new copy: the uninstaller is told it is an upgrade's.
 void RunUninstaller(const std::wstring& path, bool silent) {
-    RunProgram(nullptr, path, silent ? L"/S" : L"", SW_SHOWNORMAL, true, false);
+    const std::wstring upgrade = kUninstallUpgradeSwitch;
+    RunProgram(nullptr, path, silent ? L"/S " + upgrade : upgrade, SW_SHOWNORMAL, true, false);
     while (IsProcessRunning(kUninstallerCopy)) PauseWithMessages(std::chrono::milliseconds(500));
     PauseWithMessages(std::chrono::milliseconds(300));
 }
