@@ -22,6 +22,7 @@
 #include "run/UserPrompts.h"
 #include "system/Programs.h"
 #include "system/SystemInfo.h"
+#include "uninstall/Uninstallation.h"
 
 namespace qz {
 namespace {
@@ -50,8 +51,10 @@ void PauseWithMessages(std::chrono::milliseconds duration) {
 }
 
 // Runs the installed copy's uninstaller and waits until it and the copy it works on have ended.
+// The user's files and settings stay for the new copy: the uninstaller is told it is an upgrade's.
 void RunUninstaller(const std::wstring& path, bool silent) {
-    (void)RunProgram(nullptr, path, silent ? L"/S" : L"", SW_SHOWNORMAL, true, false);  // the copy left in place tells
+    const std::wstring upgrade = kUninstallUpgradeSwitch;
+    (void)RunProgram(nullptr, path, silent ? L"/S " + upgrade : upgrade, SW_SHOWNORMAL, true, false);  // the copy left in place tells
     while (IsProcessRunning(kUninstallerCopy)) PauseWithMessages(std::chrono::milliseconds(500));
     PauseWithMessages(std::chrono::milliseconds(300));
 }

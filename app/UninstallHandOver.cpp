@@ -12,6 +12,7 @@
 #include "platform/FreshFiles.h"
 #include "platform/UniqueHandle.h"
 #include "run/RunState.h"
+#include "uninstall/Uninstallation.h"
 
 namespace qz {
 namespace {
@@ -141,6 +142,7 @@ std::optional<CopyResult> HandOverToCopy(const std::wstring& folder) {
                                L" " + QuoteArgument(run.ExePath, true);
     if (run.SilentMode) commandLine += L" /S";
     if (run.LogEnabled) commandLine += L" /L";
+    if (FindSwitch(run.Args, kUninstallUpgradeSwitch)) commandLine += L" " + std::wstring(kUninstallUpgradeSwitch);
     // Out of the installation folder, so that this process does not keep it from being removed.
     SetCurrentDirectoryW(run.TempDir.c_str());
     STARTUPINFOW startup{};

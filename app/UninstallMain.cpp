@@ -1,7 +1,8 @@
 // Program entry of the uninstaller, "Uninstall.exe" in an installation folder, which reads the
 // install record "Uninstall.ini" beside it.
-//   Uninstall.exe [/S] [/L]   /S: no question or report; /L: the log QZUNINSTALLLOG.TXT in the
-//                             user's temporary folder
+//   Uninstall.exe [/S] [/L] [/UPGRADE]   /S: no question or report; /L: the log
+//                             QZUNINSTALLLOG.TXT in the user's temporary folder; /UPGRADE: started
+//                             by a newer setup, the user's files and settings stay unasked
 // The question and the rights check come first, so that a cancel or a refusal is the exit code
 // of the program that was started; then the work goes on in a copy (app/UninstallHandOver.h).
 #include <windows.h>

@@ -45,7 +45,10 @@ bool ApplyOperation(RegistryKey& key, const std::wstring& name, Operation operat
     std::wstring value = text;
     DWORD type = REG_SZ;
     EnvironmentChange change{EnvironmentChange::Kind::Created, name, {}};
-    // APPEND and PREPEND to a missing value create it, as OVERWRITE does.
+    // APPEND and PREPEND to a missing value create it, as OVERWRITE does; but others may add to
+    // it since, so the uninstaller takes out only the text and leaves what they added.
+    if (!stored && (operation == Operation::Append || operation == Operation::Prepend))
+        change = {EnvironmentChange::Kind::CreatedByAdding, name, text};
     if (stored) {
         const std::optional<std::wstring> old = StringText(*stored);
         if (!old) return false;

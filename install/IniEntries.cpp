@@ -77,15 +77,18 @@ void WriteIniEntry(std::wstring_view entry) {
         ReportFailure(run, L"Error editing INI file: " + path, MessageFailureBox(19, path + L"<#>" + key));
     };
     const bool existed = FileExists(path);
-    // Checked before the file is touched: the file's lines, and what the uninstaller reads back
-    // (a new file is removed whole).
-    std::optional<std::wstring> recorded;
-    if (run.UninstallEnabled && record)
-        recorded = existed ? RecordableEntry(RecordedIniValueText({path, section, key}), path + L" " + section + L" " + key)
-                           : RecordablePath(path);
+    // Checked before the file is touched: the file's lines, and what the uninstaller reads back.
+    // A new file is recorded beside its value: others may write into it since, and the
+    // uninstaller then removes only its own values.
+    std::optional<std::wstring> recorded, recordedFile;
+    const bool recording = run.UninstallEnabled && record;
+    if (recording) {
+        recorded = RecordableEntry(RecordedIniValueText({path, section, key}), path + L" " + section + L" " + key);
+        if (!existed) recordedFile = RecordableEntry(RecordedIniFileText(path), path);
+    }
     const bool fits = FitsIniLines(section, key, value);
     if (!fits) run.Log.AddLogLine(L"Passed over, its section, key or value would not stay in its line: " + path);
-    if (!fits || (run.UninstallEnabled && record && !recorded)) {
+    if (!fits || (recording && (!recorded || (!existed && !recordedFile)))) {
         reportFailure();
         ProcessMessages();
         return;
@@ -97,9 +100,8 @@ void WriteIniEntry(std::wstring_view entry) {
     } else if (!edit->written) {
         return;
     } else if (recorded) {
-        if (!existed)
-            AddToInstallRecord(kRecordFiles, *recorded);
-        else if (edit->earlierLine)
+        if (recordedFile) AddToInstallRecord(kRecordIniFiles, *recordedFile);
+        if (edit->earlierLine)
             AddOverwrittenToInstallRecord(kRecordIniValues, *recorded, *edit->earlierLine);
         else
             AddToInstallRecord(kRecordIniValues, *recorded);

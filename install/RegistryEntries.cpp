@@ -110,7 +110,11 @@ void WriteRegistryEntry(std::wstring_view text) {
                       MessageFailureBox(18, valueText));
         return;
     }
-    for (const std::wstring& recorded : createdKeys) AddToInstallRecord(kRecordRegistryKeys, recorded);
+    // The entry's own key goes with its subtree; the levels above it were only on its way (a
+    // company's key that other products may share) and go only when nothing is left in them.
+    for (size_t level = 0; level < createdKeys.size(); ++level)
+        AddToInstallRecord(level + 1 == createdKeys.size() ? kRecordRegistryKeys : kRecordRegistryParentKeys,
+                           createdKeys[level]);
 
     RegistryKey key;
     if (!key.Create(root, path, access)) {

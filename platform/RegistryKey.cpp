@@ -186,6 +186,15 @@ bool RegistryKey::DeleteValue(const std::wstring& name) {
     return key_ && Check(RegDeleteValueW(key_, name.c_str()));
 }
 
+bool RegistryKey::IsEmpty() const {
+    if (!key_) return false;
+    DWORD subKeys = 0, values = 0;
+    if (!Check(RegQueryInfoKeyW(key_, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values, nullptr, nullptr,
+                                nullptr, nullptr)))
+        return false;
+    return subKeys == 0 && values == 0;
+}
+
 bool RegistryKey::DeleteTree(const std::wstring& name, REGSAM view) {
     if (!key_) return false;
     {

@@ -77,6 +77,9 @@ public:
     [[nodiscard]] std::optional<DWORD> ReadDword(const std::wstring& name) const;
     // Names of the direct subkeys, in the order the registry lists them.
     [[nodiscard]] std::vector<std::wstring> SubKeyNames() const;
+    // True when the key holds no subkey and no value (the default value included); false also
+    // when that cannot be told (LastError says why).
+    [[nodiscard]] bool IsEmpty() const;
 
     // `type` is REG_SZ or REG_EXPAND_SZ.
     bool WriteString(const std::wstring& name, const std::wstring& value, DWORD type = REG_SZ);

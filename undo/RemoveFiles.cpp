@@ -36,6 +36,19 @@ bool UndoIniValue(const std::wstring& path, const std::wstring& section, const s
     return ReplaceTextFile(path, {*edited, file->encoding});
 }
 
+// Deletes an INI file the installation created once its values are out, unless anything else
+// is in it now (another product's values, the user's comments): that stays, with the file.
+void RemoveCreatedIniFile(const std::wstring& path) {
+    if (!FileExists(path)) return;
+    const std::optional<DecodedText> file = ReadTextFile(path);
+    if (!file) return ReportFailure(Run(), L"Error reading INI file: " + path);
+    if (!HoldsOnlySections(file->text)) {
+        Run().Log.AddLogLine(L"INI file kept, it holds values the installation did not write: " + path);
+        return;
+    }
+    if (!DeleteFileAt(path)) ReportFailure(Run(), L"Error removing file: " + path);
+}
+
 }  // namespace
 
 void RemoveIniValues(const IniDocument& record) {
@@ -46,6 +59,9 @@ void RemoveIniValues(const IniDocument& record) {
         if (!UndoIniValue(value->path, value->section, value->key, earlierLine))
             ReportFailure(Run(), L"Error editing INI file: " + value->path);
     }
+    const std::vector<std::wstring> files = RecordEntries(record, kRecordIniFiles);
+    for (auto file = files.rbegin(); file != files.rend(); ++file)
+        if (const std::optional<std::wstring> path = ParseRecordedIniFile(*file)) RemoveCreatedIniFile(*path);
 }
 
 std::vector<std::wstring> RemoveFiles(const IniDocument& record, const std::vector<std::wstring>& kept) {

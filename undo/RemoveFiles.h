@@ -10,7 +10,8 @@ namespace qz {
 
 // Deletes the key of each "INIValues" entry (file, section, key) from its file, or puts back
 // the key's earlier line (its companion section), keeping the rest of the file and its
-// encoding; last recorded first.
+// encoding; last recorded first. Then deletes each "INIFiles" entry, a file the installation
+// created, that holds nothing but sections now; one that holds anything else stays.
 void RemoveIniValues(const IniDocument& record);
 
 // Deletes the "Files" entries, last recorded first, but those in `kept` (the record itself,

@@ -39,6 +39,32 @@ bool DeleteKey(const RecordedRegistryEntry& entry) {
     return parent.DeleteTreeIfPresent(name, entry.view);
 }
 
+// Deletes the key when nothing is left in it: a key the installation created only on the way to
+// an entry's own may hold other products' keys since. One that is gone, or holds anything, is no
+// failure.
+bool DeleteKeyIfEmpty(const RecordedRegistryEntry& entry, const std::wstring& text) {
+    {
+        RegistryKey key;
+        if (!key.Open(entry.root, entry.path, KEY_READ | entry.view)) return key.LastError() == ERROR_FILE_NOT_FOUND;
+        if (!key.IsEmpty()) {
+            Run().Log.AddLogLine(L"Registry key kept, it holds what the installation did not put there: " + text);
+            return true;
+        }
+    }
+    return DeleteKey(entry);
+}
+
+void RemoveParentKeys(const IniDocument& record) {
+    const bool setup64Bit = Run().Setup64Bit;
+    const std::vector<std::wstring> entries = RecordEntries(record, kRecordRegistryParentKeys);
+    for (auto text = entries.rbegin(); text != entries.rend(); ++text) {
+        const std::optional<RecordedRegistryEntry> entry =
+            ParseRecordedRegistryEntry(*text, RecordedRegistryKind::Key, setup64Bit);
+        if (entry && !DeleteKeyIfEmpty(*entry, text->substr(1)))
+            ReportFailure(Run(), L"Error removing registry key: " + text->substr(1));
+    }
+}
+
 enum class KeyKind { AddRemoveEntry, Other };
 
 // Whether a key of the classes was among the keys removed.
@@ -93,8 +119,10 @@ void RemoveRegistryValues(const IniDocument& record) {
 }
 
 void RemoveRegistryKeys(const IniDocument& record) {
+    const bool classes = RemoveKeys(record, KeyKind::Other);
+    RemoveParentKeys(record);
     // Once for all keys, so that Explorer drops the removed icons and verbs.
-    if (RemoveKeys(record, KeyKind::Other)) NotifyAssociationsChanged();
+    if (classes) NotifyAssociationsChanged();
 }
 
 void RemoveAddRemoveEntry(const IniDocument& record) { RemoveKeys(record, KeyKind::AddRemoveEntry); }

@@ -10,8 +10,10 @@ namespace qz {
 void RemoveRegistryValues(const IniDocument& record);
 
 // Deletes the keys of "RegistryKeys" with everything below them, last recorded first (inner
-// levels before outer ones), except the Add/Remove Programs entry. When any of them was a key of
-// the classes (an association's extension or class), the shell is told once, after the last.
+// levels before outer ones), except the Add/Remove Programs entry; then those of
+// "RegistryParentKeys" that are empty by then, inner first (what others put there stays). When
+// any of them was a key of the classes (an association's extension or class), the shell is told
+// once, after the last.
 void RemoveRegistryKeys(const IniDocument& record);
 
 // Deletes the Add/Remove Programs entry among "RegistryKeys", the last trace of the product.

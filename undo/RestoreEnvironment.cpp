@@ -31,12 +31,18 @@ bool Undo(RegistryKey& key, const std::wstring& entry) {
             if (stored && StringText(*stored) == change->text) return true;
             return key.WriteString(change->name, change->text,
                                    stored && stored->type == REG_EXPAND_SZ ? REG_EXPAND_SZ : REG_SZ);
-        case EnvironmentChange::Kind::Added: {
+        case EnvironmentChange::Kind::Added:
+        case EnvironmentChange::Kind::CreatedByAdding: {
             if (!stored) return true;
             const std::optional<std::wstring> current = StringText(*stored);
             if (!current) return true;
             const std::optional<std::wstring> restored = WithoutAddedText(*current, change->text);
-            return !restored || key.WriteString(change->name, *restored, stored->type);
+            if (!restored) return true;
+            // A variable of its own goes when nothing of anyone else's is left in it; one that was
+            // there before stays, empty.
+            if (restored->empty() && change->kind == EnvironmentChange::Kind::CreatedByAdding)
+                return key.DeleteValue(change->name);
+            return key.WriteString(change->name, *restored, stored->type);
         }
     }
     return true;
@@ -45,6 +51,8 @@ bool Undo(RegistryKey& key, const std::wstring& entry) {
 }  // namespace
 
 std::optional<std::wstring> WithoutAddedText(std::wstring_view value, std::wstring_view added) {
+    // All that is left: what was there with it has been taken out since (by its own uninstaller).
+    if (value == added) return std::wstring();
     const std::wstring appended = L";" + std::wstring(added);
     const std::wstring prepended = std::wstring(added) + L";";
     if (value.size() >= appended.size() && value.substr(value.size() - appended.size()) == appended)

@@ -4,10 +4,12 @@
 
 #include "core/record/RecordHeader.h"
 #include "core/record/RecordSections.h"
+#include "core/text/CommandLine.h"
 #include "platform/Shell.h"
 #include "run/RunState.h"
 #include "run/UserPrompts.h"
 #include "system/SystemInfo.h"
+#include "uninstall/Uninstallation.h"
 
 namespace qz {
 namespace {
@@ -43,7 +45,9 @@ RunningProgram CloseMainExecutable(const IniDocument& record) {
 }
 
 bool AskRemoveSettingFiles(const IniDocument& record) {
-    return !Run().SilentMode && Ask(record, 7, MB_YESNO | MB_ICONQUESTION) == IDYES;
+    const RunState& run = Run();
+    if (FindSwitch(run.Args, kUninstallUpgradeSwitch)) return false;
+    return !run.SilentMode && Ask(record, 7, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 bool ReportRemoved(const IniDocument& record) {

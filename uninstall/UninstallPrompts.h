@@ -26,7 +26,8 @@ enum class RunningProgram {
 RunningProgram CloseMainExecutable(const IniDocument& record);
 
 // Message 7 about folders of the installation that still hold files it did not put there:
-// true for Yes; false in a silent run (the user's files are never removed unasked).
+// true for Yes; false in a silent run (the user's files are never removed unasked) and, without
+// asking, in the run of an upgrade (kUninstallUpgradeSwitch), which keeps them for the new copy.
 bool AskRemoveSettingFiles(const IniDocument& record);
 
 // Reports success (message 2), offers the record's "UninstallURL" (message 3) and, with

@@ -15,6 +15,10 @@ inline constexpr uint32_t kUninstallCancelled = 1;  // the user answered No
 inline constexpr uint32_t kUninstallFailed = 2;     // no record, or something could not be removed
 inline constexpr uint32_t kUninstallRefused = 5;    // administrator rights needed, as the setup's code
 
+// The switch with which a newer setup of the product starts the uninstaller of the copy it
+// replaces: the user's files and settings stay, unasked (no message 7).
+inline constexpr wchar_t kUninstallUpgradeSwitch[] = L"/UPGRADE";
+
 // The record's [General] facts the reversal reads: Run().Setup64Bit from "x64".
 void TakeRecordGeneral(const IniDocument& record);
 

@@ -161,4 +161,12 @@ std::wstring RemoveIniValueInText(std::wstring_view text, std::wstring_view sect
     return out;
 }
 
+bool HoldsOnlySections(std::wstring_view text) {
+    for (const Line& line : CutLines(text)) {
+        const std::wstring_view trimmed = Trim(line.text);
+        if (!trimmed.empty() && !(trimmed.size() >= 2 && trimmed.front() == L'[' && trimmed.back() == L']')) return false;
+    }
+    return true;
+}
+
 }  // namespace qz

@@ -38,4 +38,8 @@ namespace qz {
                                                                   std::wstring_view key,
                                                                   std::wstring_view line);
 
+// True when `text` holds no line but blank lines and section lines: no key, no comment, nothing
+// else of anyone's (an INI file that the uninstaller created and emptied of its own values).
+bool HoldsOnlySections(std::wstring_view text);
+
 }  // namespace qz

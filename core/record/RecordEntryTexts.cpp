@@ -123,7 +123,10 @@ std::optional<RecordedRegistryName> ParseRecordedRegistryText(std::wstring_view 
 
 std::optional<std::wstring> EnvironmentChangeText(const EnvironmentChange& change) {
     using Kind = EnvironmentChange::Kind;
-    std::wstring text = change.kind == Kind::Created ? L"D" : change.kind == Kind::Added ? L"U" : L"W";
+    std::wstring text = change.kind == Kind::Created       ? L"D"
+                        : change.kind == Kind::Added       ? L"U"
+                        : change.kind == Kind::Overwritten ? L"W"
+                                                           : L"A";
     if (change.name.find(kEntrySeparator) != std::wstring::npos) return std::nullopt;
     text += change.name;
     if (change.kind != Kind::Created) text += std::wstring(kEntrySeparator) + change.text;
@@ -139,6 +142,7 @@ std::optional<EnvironmentChange> ParseEnvironmentChange(std::wstring_view entry)
         case L'D': change.kind = Kind::Created; break;
         case L'U': change.kind = Kind::Added; break;
         case L'W': change.kind = Kind::Overwritten; break;
+        case L'A': change.kind = Kind::CreatedByAdding; break;
         default: return std::nullopt;
     }
     const std::wstring_view body = entry.substr(1);
@@ -156,6 +160,16 @@ std::optional<RecordedIniValue> ParseRecordedIniValue(std::wstring_view entry) {
     std::vector<std::wstring> fields = SplitRecordEntry(entry);
     if (fields.size() != 3) return std::nullopt;
     return RecordedIniValue{std::move(fields[0]), std::move(fields[1]), std::move(fields[2])};
+}
+
+std::optional<std::wstring> RecordedIniFileText(std::wstring_view path) {
+    if (!RecordLineHolds(path)) return std::nullopt;
+    return RecordEntryOf({path});
+}
+
+std::optional<std::wstring> ParseRecordedIniFile(std::wstring_view entry) {
+    if (entry.empty() || entry.find(kEntrySeparator) != std::wstring_view::npos) return std::nullopt;
+    return std::wstring(entry);
 }
 
 std::optional<std::wstring> RecordedCommandText(const RecordedCommand& command) {

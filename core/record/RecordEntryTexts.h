@@ -69,10 +69,13 @@ bool IsAddRemoveEntryKey(std::wstring_view keyPath);
 enum class RecordedRegistryKind { Key, Value };
 std::optional<RecordedRegistryName> ParseRecordedRegistryText(std::wstring_view entry, RecordedRegistryKind kind);
 
+// A "RegistryParentKeys" entry is a key's entry of "RegistryKeys" (RecordedRegistryText).
+
 // An "Environment" entry: "D" + name for a variable created, "U" + name + "*?" + text for a text
-// appended or prepended, "W" + name + "*?" + value for a value written over.
+// appended or prepended, "W" + name + "*?" + value for a value written over, "A" + name + "*?" +
+// text for a variable created by appending or prepending that text (others may add to it since).
 struct EnvironmentChange {
-    enum class Kind { Created, Added, Overwritten };
+    enum class Kind { Created, Added, Overwritten, CreatedByAdding };
     Kind kind = Kind::Created;
     std::wstring name;
     std::wstring text;  // empty for Created
@@ -94,6 +97,12 @@ struct RecordedIniValue {
 std::optional<std::wstring> RecordedIniValueText(const RecordedIniValue& value);
 // Nullopt for an entry of other than three fields (SplitRecordEntry).
 std::optional<RecordedIniValue> ParseRecordedIniValue(std::wstring_view entry);
+
+// An "INIFiles" entry: the path of an INI file the installation created. Nullopt for a path the
+// record's line would not give back (RecordLineHolds) or holding "*?"; the reader gives nullopt
+// for an empty entry or one holding "*?".
+std::optional<std::wstring> RecordedIniFileText(std::wstring_view path);
+std::optional<std::wstring> ParseRecordedIniFile(std::wstring_view entry);
 
 // An "ExecBeforeUninstall" or "ExecAfterUninstall" entry: the program, its parameters as its
 // command line gets them, and the window, wait and run-as-administrator fields of its

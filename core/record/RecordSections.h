@@ -24,6 +24,14 @@ inline constexpr std::wstring_view kRecordWallpaper = L"Wallpaper";
 inline constexpr std::wstring_view kRecordExecBefore = L"ExecBeforeUninstall";
 inline constexpr std::wstring_view kRecordExecAfter = L"ExecAfterUninstall";
 
+// What the installation created only on its way to an entry's own: the registry keys above an
+// entry's key, deleted only when nothing is left in them; the INI files it created, deleted only
+// when nothing but its own values (listed under "INIValues") was in them. Records of earlier
+// versions lack them: there every created key is under "RegistryKeys", every new INI file under
+// "Files", both deleted whole.
+inline constexpr std::wstring_view kRecordRegistryParentKeys = L"RegistryParentKeys";
+inline constexpr std::wstring_view kRecordIniFiles = L"INIFiles";
+
 // The sections whose keys are numbered by a counter (names compared with regard to case).
 inline constexpr std::array<std::wstring_view, 5> kNumberedRecordSections = {
     kRecordFiles, kRecordFolders, kRecordRegistryKeys, kRecordRegistryValues, kRecordIniValues};

@@ -207,13 +207,16 @@ void CheckRegistryTexts(std::wstring_view text) {
     }
 }
 
-// An environment change: its kind (the first character of the first line: "D", "U" or "W"),
+// An environment change: its kind (the first character of the first line: "D", "U", "W" or "A"),
 // name and text, one a line; the same rules.
 void CheckEnvironmentText(std::wstring_view text) {
     const std::vector<std::wstring> fields = FirstLines(text, 3);
     using Kind = qz::EnvironmentChange::Kind;
     const wchar_t letter = fields[0].empty() ? L'D' : fields[0].front();
-    const Kind kind = letter == L'U' ? Kind::Added : letter == L'W' ? Kind::Overwritten : Kind::Created;
+    const Kind kind = letter == L'U'   ? Kind::Added
+                      : letter == L'W' ? Kind::Overwritten
+                      : letter == L'A' ? Kind::CreatedByAdding
+                                       : Kind::Created;
     const qz::EnvironmentChange change{kind, fields[1], kind == Kind::Created ? std::wstring() : fields[2]};
     const std::optional<std::wstring> recorded = qz::EnvironmentChangeText(change);
     if (!recorded) {

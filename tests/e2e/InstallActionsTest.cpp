@@ -36,9 +36,11 @@ TEST_F(InstallActions, IniEntriesEditFilesAndAreRecorded) {
     EXPECT_EQ(ReadBytes(app_ / "app.ini"), "[Setup]\r\nFolder=" + WinPath(app_) + "\r\n");
     EXPECT_EQ(ReadBytes(existing), "\xEF\xBB\xBF; kept\r\n[Main]\r\nColour=blue\r\nSize=12\r\n");
     const auto record = InstalledRecord(app_);
-    // The record is listed with the files; the INI phase comes after them.
-    EXPECT_EQ(RecordValues(record, "Files"), (Strings{In("a.txt"), In("Uninstall.exe"), In("Uninstall.ini"), In("app.ini")}));
-    EXPECT_EQ(RecordValues(record, "INIValues"), Strings{WinPath(existing) + "*?Main*?Size"});
+    // The record is listed with the files; the INI phase comes after them. A new INI file is
+    // the installation's, its values listed as those of an existing file are.
+    EXPECT_EQ(RecordValues(record, "Files"), (Strings{In("a.txt"), In("Uninstall.exe"), In("Uninstall.ini")}));
+    EXPECT_EQ(RecordValues(record, "INIFiles"), Strings{In("app.ini")});
+    EXPECT_EQ(RecordValues(record, "INIValues"), (Strings{In("app.ini") + "*?Setup*?Folder", WinPath(existing) + "*?Main*?Size"}));
 }
 
 // A silent run makes the links the entries name (its task boxes are ticked as at start-up),

@@ -351,18 +351,21 @@ TEST_F(InstallFiles, DemoProductInstallsSilently) {
     EXPECT_EQ(RecordValues(record, "Files"),
               (Strings{In("readme.txt"), In("notes.txt"), In("Docs\\manual.txt"), In("Docs\\license.txt"),
                        In("Uninstall.exe"), In("Uninstall.ini"), DemoProgramGroup() + "\\Demo Notes.lnk",
-                       DemoProgramGroup() + "\\Demo Notes Manual.lnk", DemoDesktopLink(), In("settings.ini")}));
+                       DemoProgramGroup() + "\\Demo Notes Manual.lnk", DemoDesktopLink()}));
+    EXPECT_EQ(RecordValues(record, "INIFiles"), Strings{In("settings.ini")});
     EXPECT_EQ(RecordValues(record, "Folders"), (Strings{WinPath(app_), In("Docs"), DemoProgramGroup()}));
     EXPECT_EQ(qz::EncodeUtf8(record.ReadString(L"General", L"AppName")), "Demo Notes");
     EXPECT_EQ(qz::EncodeUtf8(record.ReadString(L"General", L"InstallDir")), WinPath(app_));
     EXPECT_EQ(qz::EncodeUtf8(record.ReadString(L"General", L"MainExecutable")), In("notes.txt"));
     // The program group of a silent run is the configured one, in the common Programs menu.
     EXPECT_EQ(qz::EncodeUtf8(record.ReadString(L"General", L"ProgramGroupDir")), DemoProgramGroup());
-    // Its association, its own key, then its Add/Remove Programs entry; the second value went
-    // into a key the first had made, so it is recorded by itself.
+    // Its association, its own key, then its Add/Remove Programs entry; the company's key above
+    // its own was made on the way, and goes only when empty; the second value went into a key
+    // the first had made, so it is recorded by itself.
+    EXPECT_EQ(RecordValues(record, "RegistryParentKeys"), Strings{"DHKEY_CURRENT_USER\\Software\\Lantern Lane"});
     EXPECT_EQ(RecordValues(record, "RegistryKeys"),
               (Strings{"3HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\.dnote", "3HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\dnotefile",
-                       "DHKEY_CURRENT_USER\\Software\\Lantern Lane", "DHKEY_CURRENT_USER\\Software\\Lantern Lane\\Demo Notes",
+                       "DHKEY_CURRENT_USER\\Software\\Lantern Lane\\Demo Notes",
                        "DHKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
                        "{043E7A2B-5A0B-4F66-A348-82D04217251B}"}));
     EXPECT_EQ(RecordValues(record, "RegistryValues"),

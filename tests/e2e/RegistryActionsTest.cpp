@@ -82,8 +82,9 @@ TEST_F(RegistryActions, ValuesInBothViewsAndAnAssociationAreWrittenAndRecorded) 
     const auto record = InstalledRecord(app_);
     EXPECT_EQ(RecordValues(record, "RegistryKeys"),
               (Strings{"3HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\.qze2e", "3HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\qze2efile",
-                       "DHKEY_LOCAL_MACHINE\\Software\\QzE2E", "DHKEY_LOCAL_MACHINE\\Software\\QzE2E\\Reg",
-                       "6HKEY_LOCAL_MACHINE\\Software\\QzE2E", "6HKEY_LOCAL_MACHINE\\Software\\QzE2E\\Reg"}));
+                       "DHKEY_LOCAL_MACHINE\\Software\\QzE2E\\Reg", "6HKEY_LOCAL_MACHINE\\Software\\QzE2E\\Reg"}));
+    EXPECT_EQ(RecordValues(record, "RegistryParentKeys"),
+              (Strings{"DHKEY_LOCAL_MACHINE\\Software\\QzE2E", "6HKEY_LOCAL_MACHINE\\Software\\QzE2E"}));
     EXPECT_EQ(RecordValues(record, "RegistryValues"), Strings{"3HKEY_CURRENT_USER\\Software\\QzE2E*?Name"});
 }
 
@@ -100,7 +101,8 @@ TEST_F(RegistryActions, AutoCheckUpdateWritesTheUpdatersRunValue) {
               Strings{"DHKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Run*?Test App"});
     // Its settings follow in the INI phase.
     const std::string settings = WineVariable("APPDATA") + "\\Test App.ini";
-    EXPECT_EQ(RecordValues(record, "Files"), (Strings{In("a.txt"), In("Uninstall.exe"), In("Uninstall.ini"), settings}));
+    EXPECT_EQ(RecordValues(record, "Files"), (Strings{In("a.txt"), In("Uninstall.exe"), In("Uninstall.ini")}));
+    EXPECT_EQ(RecordValues(record, "INIFiles"), Strings{settings});
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ TEST_F(SystemActions, EnvironmentAndRegistrationsChangeTheMachineAndAreRecorded)
 
     const auto record = InstalledRecord(app_);
     EXPECT_EQ(RecordValues(record, "Environment"),
-              (Strings{"UQzE2EPath*?" + In("bin"), "DQzE2ENew", "WQzE2EOld*?old"}));
+              (Strings{"UQzE2EPath*?" + In("bin"), "AQzE2ENew*?" + WinPath(app_), "WQzE2EOld*?old"}));
     EXPECT_EQ(RecordValues(record, "Fonts"), Strings{In("QzE2EFont.ttf")});
     EXPECT_EQ(RecordValues(record, "TypeLibrary"), Strings{In("qztest.tlb")});
     EXPECT_EQ(RecordValues(record, "Wallpaper"), Strings{"C:\\before.bmp"});

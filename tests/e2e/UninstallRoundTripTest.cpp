@@ -461,3 +461,98 @@ TEST_F(UninstallRoundTrip, TheRunningMainProgramStopsTheUninstallation) {
 }
 
 }  // namespace
+
+// ---- two products that share places ----------------------------------------------------------
+
+// Two products of one company: their keys under one company key, their folders appended to one
+// variable, their settings in one INI file, each created by whichever came first.
+class SharedPlaces : public SetupRunTest {
+protected:
+    static constexpr const char* kCompany = "HKCU\\Software\\QzSharedCompany";
+    static constexpr const char* kVariable = "QZSHARED_PATH";
+
+    void SetUp() override {
+        SetupRunTest::SetUp();
+        ini_ = ToUnixPath(WineVariable("APPDATA")) / "qzshared.ini";
+        Forget();
+    }
+    void TearDown() override {
+        Forget();
+        SetupRunTest::TearDown();
+    }
+    void Forget() {
+        std::error_code ignored;
+        for (const char* product : {"A", "B"}) fs::remove_all(App(product), ignored);
+        fs::remove(ini_, ignored);
+        RemoveRunLeftovers();
+        for (int view : {32, 64}) {
+            DeleteRegistryKey(kCompany, view);
+            DeleteRegistryValue(kMachineEnvironmentKey, kVariable, view);
+        }
+    }
+    fs::path App(const std::string& product) const {
+        return ToUnixPath(WineVariable(ProductEngine() ? "ProgramFiles" : "ProgramW6432")) / ("QzShared" + product);
+    }
+    static std::string Guid(const std::string& product) {
+        return "{6D1E2C3B-0A1B-4C5D-8E9F-0E2E0000005" + std::string(product == "A" ? "A" : "B") + "}";
+    }
+    void Install(const std::string& product) {
+        const std::string ini = WinPath(ini_);
+        TestProject project{
+            BasicConfig("Uninstall=1\r\nGUID=" + Guid(product)) +
+            "[Files]\r\n0=<InstallDir>\\Uninstall.exe?files/Uninstall.exe?1?-1\r\n"
+            "[Registry]\r\n0=" + std::string(kCompany) + "\\" + product + "*?Folder*?REG_SZ*?<InstallDir>*?Yes*?Yes*?Default\r\n"
+            "[INI]\r\n0=" + ini + "*?" + product + "*?Folder*?<InstallDir>*?Yes*?Yes\r\n"
+            "[Environments]\r\n0=" + kVariable + "*?<InstallDir>*?Append*?Yes\r\n"};
+        project.files = {{"files/Uninstall.exe", ReadBytes(EngineDir() / "Uninstall.exe")}};
+        const fs::path setup = BuildTestSetup(project, dir_ / product);
+        auto r = RunUnderDriver(setup.string(), {"/S", "/D", WinPath(App(product))});
+        ASSERT_EQ(r.exitCode, 0u) << r.rawOutput;
+        ASSERT_TRUE(r.boxes.empty()) << r.rawOutput;
+    }
+    void Uninstall(const std::string& product) {
+        auto r = RunUnderDriver(WinPath(App(product) / "Uninstall.exe"), {"/S"});
+        EXPECT_FALSE(r.timedOut) << r.rawOutput;
+        EXPECT_EQ(r.exitCode, 0u) << r.rawOutput;
+        for (int i = 0; i < 100 && fs::exists(App(product)); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_FALSE(fs::exists(App(product)));
+        EXPECT_TRUE(UninstallerCopyGoesAtRestart());
+    }
+    std::optional<std::string> Variable() const { return RegistryString(kMachineEnvironmentKey, kVariable, 64); }
+
+    fs::path ini_;
+};
+
+// The first product made the company key, the variable and the INI file; uninstalled first, it
+// takes out only its own key, text and values. The second did not make them: once it is
+// uninstalled too, what is left of them is empty (an empty key, an empty variable, an INI file
+// of empty sections), kept as things that were there before that installation are kept; without
+// them the machine is as it was before both.
+TEST_F(SharedPlaces, UninstallingOneProductLeavesTheOthersSettings) {
+    DeleteRegistryValue(kSessionKey, "PendingFileRenameOperations", 64);
+    const MachineSnapshot before = SnapshotMachine(dir_);
+    Install("A");
+    Install("B");
+    ASSERT_EQ(Variable(), WinPath(App("A")) + ";" + WinPath(App("B")));
+
+    Uninstall("A");
+    EXPECT_FALSE(RegistryString(std::string(kCompany) + "\\A", "Folder", EngineView()));
+    EXPECT_EQ(RegistryString(std::string(kCompany) + "\\B", "Folder", EngineView()), WinPath(App("B")));
+    EXPECT_EQ(Variable(), WinPath(App("B")));
+    const std::string ini = ReadBytes(ini_);
+    EXPECT_EQ(ini.find("[A]\r\nFolder="), std::string::npos) << ini;
+    EXPECT_NE(ini.find("[B]\r\nFolder=" + WinPath(App("B")) + "\r\n"), std::string::npos) << ini;
+
+    Uninstall("B");
+    EXPECT_FALSE(RegistryString(std::string(kCompany) + "\\B", "Folder", EngineView()));
+    EXPECT_EQ(Variable(), "");
+    EXPECT_EQ(ReadBytes(ini_), "[A]\r\n\r\n[B]\r\n");
+    std::error_code ignored;
+    fs::remove(ini_, ignored);
+    for (int view : {32, 64}) {
+        DeleteRegistryKey(kCompany, view);
+        DeleteRegistryValue(kMachineEnvironmentKey, kVariable, view);
+    }
+    EXPECT_EQ(MachineDifferences(before, SnapshotMachine(dir_)), "");
+}

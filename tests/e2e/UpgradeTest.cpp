@@ -80,6 +80,25 @@ TEST_F(Upgrade, DemoUpgradesSilentlyAndUninstallsCleanly) {
     EXPECT_FALSE(RegistryString(kMachineEnvironmentKey, "DEMO_NOTES_HOME", 64));
 }
 
+// A new setup of the product starts the old copy's uninstaller as an upgrade's ("/UPGRADE"): asked
+// or not, it never asks whether to remove the setting files, and the user's files stay for the
+// new copy. The switch reaches the uninstaller's copy in the temporary folder, which does the work.
+TEST_F(Upgrade, TheUpgradesUninstallationKeepsTheUsersFilesUnasked) {
+    InstallVersion10();
+    WriteBytes(app_ / "Docs" / "mine.txt", "the user's own");
+    DriverOptions options;
+    options.answers = {{"Are you sure you want to completely remove", "YES"},
+                       {"setting files", "YES"},
+                       {"successfully removed", "OK"}};
+    auto r = RunUnderDriver(WinPath(app_ / "Uninstall.exe"), {"/UPGRADE"}, options);
+    EXPECT_FALSE(r.timedOut) << r.rawOutput;
+    EXPECT_EQ(r.exitCode, 0u) << r.rawOutput;
+    for (const Box& box : r.boxes) EXPECT_EQ(box.text.find("setting files"), std::string::npos) << box.text;
+    EXPECT_TRUE(GoneSoon(app_ / "Uninstall.exe"));
+    EXPECT_FALSE(fs::exists(app_ / "Docs" / "license.txt"));
+    EXPECT_EQ(ReadBytes(app_ / "Docs" / "mine.txt"), "the user's own");
+}
+
 // An update installs into the installed copy's folder, whatever "/D" says, and only within its
 // version range; without a copy it ends quietly, or with message 25 in a wizard run.
 TEST_F(Upgrade, UpdateSetupRequiresTheInstalledCopy) {

@@ -60,6 +60,25 @@ TEST(IniTextEdit, RemovesOneKeyAndKeepsEverythingElse) {
         EXPECT_EQ(qz::RemoveIniValueInText(c.text, c.section, c.key), c.expected) << qz::EncodeUtf8(c.text);
 }
 
+
+// What the uninstaller finds in an INI file it created, once its own values are out.
+TEST(IniTextEdit, TellsAFileWithNothingButSections) {
+    struct Case {
+        const wchar_t* text;
+        bool onlySections;
+    } cases[] = {
+        {L"", true},
+        {L"[Setup]\r\n", true},
+        {L"  [Setup] \r\n\r\n[Other]", true},
+        {L"[Setup]\r\nA=1\r\n", false},
+        {L"[Setup]\r\nA=\r\n", false},       // an empty value is someone's value
+        {L"; the user's\r\n[Setup]\r\n", false},
+        {L"k=0\r\n", false},                  // a key before the first section
+        {L"[Setup]\r\nnotes\r\n", false},     // a line of another kind
+        {L"[", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(qz::HoldsOnlySections(c.text), c.onlySections) << qz::EncodeUtf8(c.text);
+}
 // What would not stay in its line (IniLines' FitsIniLines) is refused: a key
 // "K<#>[Other]<#>B" would add a second [Other] that shadows the user's.
 TEST(IniTextEdit, RefusesWhatWouldNotStayInItsLine) {

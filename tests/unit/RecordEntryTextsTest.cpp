@@ -51,6 +51,31 @@ void ExpectRoundTrips(std::wstring_view section, const std::vector<Value>& value
         }
 }
 
+// What the installation created only on its way, and a variable that others may add to.
+TEST(RecordEntryTexts, ParentKeysIniFilesAndAddedVariablesReadBackThroughTheRecordFile) {
+    using Kind = qz::EnvironmentChange::Kind;
+    const qz::RecordedRegistryName parentKey{qz::RegistryViewChoice::Bits64, qz::RegistryRoot::CurrentUser,
+                                             L"Software\\Vendor Ltd", std::nullopt};
+    const qz::EnvironmentChange changes[] = {{Kind::CreatedByAdding, L"QZ_TOOLS", L"C:\\Program Files\\App\\bin"},
+                                             {Kind::CreatedByAdding, L"PATH", L"C:\\a*?b"}};
+    for (const qz::InstallRecordDocument& record : Records()) {
+        EXPECT_EQ(qz::ParseRecordedRegistryText(
+                      ThroughTheFile(record, L"RegistryParentKeys", *qz::RecordedRegistryText(parentKey)),
+                      qz::RecordedRegistryKind::Key),
+                  parentKey);
+        for (const wchar_t* path : {L"C:\\Users\\Me\\AppData\\Roaming\\Vendor\\shared.ini", L"C:\\Données\\日本.ini"})
+            EXPECT_EQ(qz::ParseRecordedIniFile(ThroughTheFile(record, L"INIFiles", *qz::RecordedIniFileText(path))),
+                      std::wstring(path));
+        for (const qz::EnvironmentChange& change : changes)
+            EXPECT_EQ(qz::ParseEnvironmentChange(ThroughTheFile(record, L"Environment", *qz::EnvironmentChangeText(change))),
+                      change);
+    }
+    EXPECT_EQ(qz::RecordedIniFileText(L"C:\\a.ini "), std::nullopt);
+    EXPECT_EQ(qz::RecordedIniFileText(L"C:\\a*?b.ini"), std::nullopt);
+    EXPECT_EQ(qz::ParseRecordedIniFile(L""), std::nullopt);
+    EXPECT_EQ(qz::EnvironmentChangeText({Kind::CreatedByAdding, L"PATH", L"C:\\bin\r\n[x]"}), std::nullopt);
+}
+
 const std::wstring kLong(4096, L'x');
 const std::wstring kOddName = L"Données 日本 a*b?c";  // non-ASCII, "*" and "?" apart
 

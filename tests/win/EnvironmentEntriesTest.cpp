@@ -82,8 +82,11 @@ TEST_F(EnvironmentEntriesTest, OperationsChangeTheValueAndRecordWhatTheUninstall
         // Appending the same text again gives it twice.
         {L"QzEnvPath*?C:\\Tools*?Append*?Yes", Stored{L"C:\\Tools"}, Stored{L"C:\\Tools;C:\\Tools"},
          {L"UQzEnvPath*?C:\\Tools"}},
-        {L"QzEnvNew*?<InstallDir>*?APPEND*?Yes", std::nullopt, Stored{L"C:\\Program Files\\Qz App"}, {L"DQzEnvNew"}},
-        {L"QzEnvNew*?C:\\New*?PREPEND*?Yes", std::nullopt, Stored{L"C:\\New"}, {L"DQzEnvNew"}},
+        // Created by adding: the uninstaller takes out the text, and others' texts stay.
+        {L"QzEnvNew*?<InstallDir>*?APPEND*?Yes", std::nullopt, Stored{L"C:\\Program Files\\Qz App"},
+         {L"AQzEnvNew*?C:\\Program Files\\Qz App"}},
+        {L"QzEnvNew*?C:\\New*?PREPEND*?Yes", std::nullopt, Stored{L"C:\\New"}, {L"AQzEnvNew*?C:\\New"}},
+        {L"QzEnvNew*?C:\\New*?OVERWRITE*?Yes", std::nullopt, Stored{L"C:\\New"}, {L"DQzEnvNew"}},
         {L"QzEnvHome*?C:\\New*?OVERWRITE*?Yes", Stored{L"%USERPROFILE%\\old", REG_EXPAND_SZ},
          Stored{L"C:\\New", REG_EXPAND_SZ}, {L"WQzEnvHome*?%USERPROFILE%\\old"}},
         {L"QzEnvHome*?C:\\New*?OVERWRITE*?No", Stored{L"C:\\Old"}, Stored{L"C:\\New"}, {}},
@@ -104,6 +107,44 @@ TEST_F(EnvironmentEntriesTest, OperationsChangeTheValueAndRecordWhatTheUninstall
     }
     EXPECT_TRUE(prompts.messages.empty());
     EXPECT_TRUE(qz::Run().Log.Lines().empty());
+    EXPECT_FALSE(qz::Run().ErrorsOccurred);
+}
+
+// A variable the installation created by appending may hold other products' texts by the time
+// it is uninstalled: only its own text goes, and the variable with it when nothing else is left.
+// A text added to a variable that was there before goes, and the variable stays. Each undone
+// twice, as an uninstallation run again finds it.
+TEST_F(EnvironmentEntriesTest, TheUninstallerTakesOutOnlyItsOwnText) {
+    struct Case {
+        const char* name;
+        const wchar_t* entry;
+        std::optional<Stored> before;
+        std::wstring othersAdd;  // how the value reads once another product has added its text
+        std::optional<Stored> restored;
+    } cases[] = {
+        {"created, others appended", L"QzEnvShared*?C:\\A*?Append*?Yes", std::nullopt, L"C:\\A;C:\\B",
+         Stored{L"C:\\B"}},
+        {"created, others prepended", L"QzEnvShared*?C:\\A*?Append*?Yes", std::nullopt, L"C:\\B;C:\\A",
+         Stored{L"C:\\B"}},
+        {"created by prepending, alone", L"QzEnvShared*?C:\\A*?Prepend*?Yes", std::nullopt, L"C:\\A", std::nullopt},
+        {"created, changed by the user", L"QzEnvShared*?C:\\A*?Append*?Yes", std::nullopt, L"C:\\Mine",
+         Stored{L"C:\\Mine"}},
+        {"added to one that was there", L"QzEnvShared*?C:\\A*?Append*?Yes", Stored{L"C:\\Old"}, L"C:\\Old;C:\\A;C:\\B",
+         Stored{L"C:\\Old;C:\\B"}},
+        // What was there with it went with its own uninstaller: the variable stays, empty.
+        {"added, alone since", L"QzEnvShared*?C:\\A*?Append*?Yes", Stored{L"C:\\Old"}, L"C:\\A", Stored{L""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Given(L"QzEnvShared", c.before);
+        qz::Run().InstallRecord = InstallRecordDocument();
+        SetEnvironmentEntry(c.entry);
+        Given(L"QzEnvShared", Stored{c.othersAdd});
+        for (int run = 0; run < 2; ++run) {
+            RestoreEnvironment(qz::Run().InstallRecord.Document);
+            EXPECT_EQ(Read(HKEY_LOCAL_MACHINE, kMachineKey, L"QzEnvShared"), c.restored) << "run " << run;
+        }
+    }
     EXPECT_FALSE(qz::Run().ErrorsOccurred);
 }
 

@@ -119,16 +119,17 @@ TEST_F(ExistingInstallationTest, NewInstallationRemovesTheInstalledCopy) {
         std::optional<uint32_t> end;
     } cases[] = {
         // The same version is removed after the question, which is asked again while the
-        // (stand-in) uninstaller leaves the entry; No quits.
-        {L"same version", L"1.5", L"AppVersion=1.5", false, {IDYES, IDNO}, {yes, yes}, {L""}, 0},
+        // (stand-in) uninstaller leaves the entry; No quits. The uninstaller is told it is an
+        // upgrade's, and keeps the user's files.
+        {L"same version", L"1.5", L"AppVersion=1.5", false, {IDYES, IDNO}, {yes, yes}, {L"/UPGRADE"}, 0},
         {L"downgrade declined", L"2.0", L"AppVersion=1.5", false, {IDNO},
          {L"Installed: QzExisting 2.0\r\nInstall the older 1.5 ?"}, {}, 0},
         // Different texts, neither newer: still a downgrade.
         {L"1.0 by 1.00", L"1.0", L"AppVersion=1.00", false, {IDNO},
          {L"Installed: QzExisting 1.0\r\nInstall the older 1.00 ?"}, {}, 0},
         // Removed without a question, and given up when the copy stays after two runs.
-        {L"silent prompt", L"1.0", L"AppVersion=1.5\nPromptSilentUninstall=1", false, {}, {}, {L"/S", L"/S"}, 1},
-        {L"silent run", L"2.0", L"AppVersion=1.5", true, {}, {}, {L"/S", L"/S"}, 1},
+        {L"silent prompt", L"1.0", L"AppVersion=1.5\nPromptSilentUninstall=1", false, {}, {}, {L"/S /UPGRADE", L"/S /UPGRADE"}, 1},
+        {L"silent run", L"2.0", L"AppVersion=1.5", true, {}, {}, {L"/S /UPGRADE", L"/S /UPGRADE"}, 1},
         {L"left in place", L"1.0", L"AppVersion=1.5\nPromptUninstall=0", false, {}, {}, {}, std::nullopt},
     };
     for (const Case& c : cases) {

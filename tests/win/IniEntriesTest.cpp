@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,11 +37,49 @@ protected:
     ScratchFolder folder{L"qzini-"};
 };
 
-TEST_F(IniEntriesTest, ANewFileIsCreatedInAnsiAndRecordedWhole) {
+// A new file is recorded as the installation's, beside its values: the uninstaller takes out
+// the values, and the file only when nothing else is in it then.
+TEST_F(IniEntriesTest, ANewFileIsCreatedInAnsiAndRecordedWithItsValues) {
     WriteIniEntry(L"<InstallDir>\\app.ini*?Setup*?AutoCheckUpdate*?1*?Yes*?Yes");
-    EXPECT_EQ(ReadWholeFile(File(L"app.ini")), "[Setup]\r\nAutoCheckUpdate=1\r\n");
-    EXPECT_EQ(RecordValues(L"Files"), Strings{File(L"app.ini")});
-    EXPECT_TRUE(RecordValues(L"INIValues").empty());
+    WriteIniEntry(L"<InstallDir>\\app.ini*?Setup*?Theme*?dark*?Yes*?Yes");
+    EXPECT_EQ(ReadWholeFile(File(L"app.ini")), "[Setup]\r\nAutoCheckUpdate=1\r\nTheme=dark\r\n");
+    EXPECT_EQ(RecordValues(L"INIFiles"), Strings{File(L"app.ini")});
+    EXPECT_EQ(RecordValues(L"INIValues"),
+              (Strings{File(L"app.ini") + L"*?Setup*?AutoCheckUpdate", File(L"app.ini") + L"*?Setup*?Theme"}));
+    EXPECT_TRUE(RecordValues(L"Files").empty());
+}
+
+// A file the installation created goes with its values only when nothing else is in it by then:
+// another product's values and the user's comments stay, with the file, as they are. Undone
+// twice, as an uninstallation run again finds it.
+TEST_F(IniEntriesTest, AFileTheInstallationCreatedGoesOnlyWhenNothingElseIsInIt) {
+    struct Case {
+        const char* name;
+        std::string othersWrite;  // appended to the file after the installation; empty: nothing
+        std::optional<std::string> left;  // nullopt: the file is gone
+    } cases[] = {
+        {"nothing else", "", std::nullopt},
+        {"another product's values", "[Other]\r\nB=2\r\n", "[Setup]\r\n[Other]\r\nB=2\r\n"},
+        {"an empty section of another's", "[Other]\r\n", std::nullopt},
+        {"a comment of the user's", "; mine\r\n", "[Setup]\r\n; mine\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qz::Run().InstallRecord = InstallRecordDocument();
+        WriteIniEntry(L"<InstallDir>\\shared.ini*?Setup*?A*?1*?Yes*?Yes");
+        WriteIniEntry(L"<InstallDir>\\shared.ini*?Setup*?B*?2*?Yes*?Yes");
+        ASSERT_EQ(ReadWholeFile(File(L"shared.ini")), "[Setup]\r\nA=1\r\nB=2\r\n");
+        ASSERT_TRUE(WriteWholeFile(File(L"shared.ini"), "[Setup]\r\nA=1\r\nB=2\r\n" + c.othersWrite));
+        const IniDocument record =
+            IniDocument::Parse(DecodeText(qz::Run().InstallRecord.Document.ToBytes(), TextEncoding::Ansi).text);
+        for (int run = 0; run < 2; ++run) {
+            RemoveIniValues(record);
+            EXPECT_EQ(ReadWholeFile(File(L"shared.ini")), c.left) << "run " << run;
+        }
+        std::error_code ignored;
+        std::filesystem::remove(folder.Path() / L"shared.ini", ignored);
+    }
+    EXPECT_FALSE(qz::Run().ErrorsOccurred);
 }
 
 // In an ANSI file a character the code page lacks is a "?", never a look-alike that the code
@@ -96,7 +136,7 @@ TEST_F(IniEntriesTest, NamesPlantedBesideTheFileAreLeftAlone) {
     EXPECT_EQ(ReadWholeFile(File(L"new.ini")), "[Setup]\r\nB=3\r\n");
     EXPECT_EQ(planted.Changed(), Strings{});
     EXPECT_EQ(NamesIn(folder.Path().wstring()), (Strings{L"app.ini", L"app.ini.qztmp", L"new.ini", L"new.ini.qztmp"}));
-    EXPECT_EQ(RecordValues(L"Files"), Strings{File(L"new.ini")});
+    EXPECT_EQ(RecordValues(L"INIFiles"), Strings{File(L"new.ini")});
     EXPECT_TRUE(prompts.messages.empty());
 }
 
@@ -118,7 +158,7 @@ TEST_F(IniEntriesTest, AFileThatCannotBeWrittenStaysAsItWasAndIsReported) {
     EXPECT_TRUE(prompts.messages[0].flags & MB_ICONERROR);
     EXPECT_TRUE(qz::Run().ErrorsOccurred);
     EXPECT_TRUE(RecordValues(L"INIValues").empty());
-    EXPECT_TRUE(RecordValues(L"Files").empty());
+    EXPECT_TRUE(RecordValues(L"INIFiles").empty());
     EXPECT_EQ(qz::Run().Log.Lines().size(), 3u);
 }
 

@@ -165,15 +165,17 @@ TEST_F(RegistryEntriesTest, ViewsAreNamedExplicitly) {
 }
 
 TEST_F(RegistryEntriesTest, KeyLevelsAreRecordedOuterFirstAndValuesOfExistingKeysByThemselves) {
-    // Only Software exists: two new levels, the value covered by them.
+    // Only Software exists: two new levels, the value covered by them; the entry's own key goes
+    // whole, the one above it only when it is empty then.
     WriteRegistryEntry(Key(L"HKCU", L"App") + L"*?Level*?REG_DWORD*?3*?Yes*?Yes*?Default");
-    EXPECT_EQ(RecordValues(L"RegistryKeys"), (Strings{L"D" + hkcu + Path(), L"D" + hkcu + Path(L"App")}));
+    EXPECT_EQ(RecordValues(L"RegistryKeys"), Strings{L"D" + hkcu + Path(L"App")});
+    EXPECT_EQ(RecordValues(L"RegistryParentKeys"), Strings{L"D" + hkcu + Path()});
     EXPECT_TRUE(RecordValues(L"RegistryValues").empty());
     // The key exists now: the value by itself; a lower-case root and a trailing backslash are fine.
     WriteRegistryEntry(L"hkcu\\Software\\" + scratch + L"\\App\\*?Other*?REG_SZ*?x*?Yes*?Yes*?Default");
     EXPECT_EQ(Text(HKEY_CURRENT_USER, Path(L"App"), L"Other"), L"x");
     EXPECT_EQ(RecordValues(L"RegistryValues"), Strings{L"D" + hkcu + Path(L"App") + L"*?Other"});
-    EXPECT_EQ(RecordValues(L"RegistryKeys").size(), 2u);
+    EXPECT_EQ(RecordValues(L"RegistryKeys").size(), 1u);
     // The default value of the key: an empty name.
     WriteRegistryEntry(Key(L"HKCU", L"App") + L"*?*?REG_SZ*?default*?Yes*?Yes*?Default");
     EXPECT_EQ(Text(HKEY_CURRENT_USER, Path(L"App"), L""), L"default");
@@ -183,13 +185,75 @@ TEST_F(RegistryEntriesTest, KeyLevelsAreRecordedOuterFirstAndValuesOfExistingKey
     WriteRegistryEntry(Key(L"HKCU", L"App") + L"*?Third*?REG_SZ*?x*?Yes*?no*?Default");
     EXPECT_EQ(Text(HKEY_CURRENT_USER, Path(L"Kept\\Deep"), L"Name"), L"x");
     EXPECT_EQ(Text(HKEY_CURRENT_USER, Path(L"App"), L"Third"), L"x");
-    EXPECT_EQ(RecordValues(L"RegistryKeys").size(), 2u);
+    EXPECT_EQ(RecordValues(L"RegistryKeys").size(), 1u);
     EXPECT_EQ(RecordValues(L"RegistryValues").size(), 2u);
     // Without UninstallEnabled nothing is recorded either.
     qz::Run().UninstallEnabled = false;
     WriteRegistryEntry(Key(L"HKCU", L"Off") + L"*?Name*?REG_SZ*?x*?Yes*?Yes*?Default");
-    EXPECT_EQ(RecordValues(L"RegistryKeys").size(), 2u);
+    EXPECT_EQ(RecordValues(L"RegistryKeys").size(), 1u);
+    EXPECT_EQ(RecordValues(L"RegistryParentKeys").size(), 1u);
     EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_FALSE(qz::Run().ErrorsOccurred);
+}
+
+// A company's key that the installation created on the way to its product's key may hold other
+// products' keys, or a value of the user's, by the time it is uninstalled: it goes only when it
+// is empty then. Undone twice, as an uninstallation run again finds it.
+TEST_F(RegistryEntriesTest, AKeyCreatedOnTheWayGoesOnlyWhenItIsEmpty) {
+    struct Case {
+        const char* name;
+        const wchar_t* othersKey;    // a key another product created below the company's
+        const wchar_t* othersValue;  // a value someone wrote into the company's key
+        bool companyStays;
+    } cases[] = {
+        {"alone", nullptr, nullptr, false},
+        {"another product's key", L"Other", nullptr, true},
+        {"a value of the user's", nullptr, L"Mine", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RemoveScratchKeys();
+        qz::Run().InstallRecord = InstallRecordDocument();
+        WriteRegistryEntry(Key(L"HKCU", L"Company\\Product") + L"*?Level*?REG_DWORD*?3*?Yes*?Yes*?Default");
+        ASSERT_EQ(RecordValues(L"RegistryParentKeys"), (Strings{L"D" + hkcu + Path(), L"D" + hkcu + Path(L"Company")}));
+        RegistryKey company;
+        ASSERT_TRUE(company.Open(HKEY_CURRENT_USER, Path(L"Company"), KEY_ALL_ACCESS | KEY_WOW64_32KEY));
+        if (c.othersKey) {
+            RegistryKey other;
+            ASSERT_TRUE(other.Create(company.Handle(), c.othersKey, KEY_ALL_ACCESS | KEY_WOW64_32KEY));
+        }
+        if (c.othersValue) {
+            ASSERT_TRUE(company.WriteString(c.othersValue, L"the user's"));
+        }
+        company.Close();
+
+        const IniDocument record =
+            IniDocument::Parse(DecodeText(qz::Run().InstallRecord.Document.ToBytes(), TextEncoding::Ansi).text);
+        for (int run = 0; run < 2; ++run) {
+            RemoveRegistryKeys(record);
+            EXPECT_FALSE(RegistryKey::Exists(HKEY_CURRENT_USER, Path(L"Company\\Product"), KEY_READ | KEY_WOW64_32KEY));
+            EXPECT_EQ(RegistryKey::Exists(HKEY_CURRENT_USER, Path(L"Company"), KEY_READ | KEY_WOW64_32KEY), c.companyStays);
+            EXPECT_EQ(RegistryKey::Exists(HKEY_CURRENT_USER, Path(), KEY_READ | KEY_WOW64_32KEY), c.companyStays);
+        }
+        if (c.othersKey) {
+            EXPECT_TRUE(RegistryKey::Exists(HKEY_CURRENT_USER, Path(L"Company\\") + c.othersKey, KEY_READ | KEY_WOW64_32KEY));
+        }
+        if (c.othersValue) {
+            EXPECT_EQ(Text(HKEY_CURRENT_USER, Path(L"Company"), c.othersValue), L"the user's");
+        }
+    }
+    EXPECT_FALSE(qz::Run().ErrorsOccurred);
+}
+
+// A record written before the keys on the way had a section of their own lists them all under
+// "RegistryKeys": they go with their subtrees, as that record means.
+TEST_F(RegistryEntriesTest, AnEarlierRecordsKeysGoWhole) {
+    RegistryKey other;
+    ASSERT_TRUE(other.Create(HKEY_CURRENT_USER, Path(L"Company\\Other"), KEY_ALL_ACCESS | KEY_WOW64_32KEY));
+    other.Close();
+    RemoveRegistryKeys(IniDocument::Parse(L"[RegistryKeys]\n0=D" + hkcu + Path(L"Company") + L"\n1=D" + hkcu +
+                                          Path(L"Company\\Product") + L"\n"));
+    EXPECT_FALSE(RegistryKey::Exists(HKEY_CURRENT_USER, Path(L"Company"), KEY_READ | KEY_WOW64_32KEY));
     EXPECT_FALSE(qz::Run().ErrorsOccurred);
 }
 
@@ -223,9 +287,8 @@ TEST_F(RegistryEntriesTest, PerUserInstallationOfANonAdministratorWritesToTheUse
     EXPECT_EQ(Text(HKEY_CURRENT_USER, Path(), L"Name"), L"user");
     EXPECT_EQ(Text(HKEY_LOCAL_MACHINE, Path(), L"Name"), std::nullopt);
     EXPECT_EQ(Text(HKEY_CURRENT_USER, L"Software\\Classes\\" + scratch + L"\\shell", L""), L"class");
-    EXPECT_EQ(RecordValues(L"RegistryKeys"),
-              (Strings{L"D" + hkcu + Path(), L"D" + hkcu + L"Software\\Classes\\" + scratch,
-                       L"D" + hkcu + L"Software\\Classes\\" + scratch + L"\\shell"}));
+    EXPECT_EQ(RecordValues(L"RegistryKeys"), (Strings{L"D" + hkcu + Path(), L"D" + hkcu + L"Software\\Classes\\" + scratch + L"\\shell"}));
+    EXPECT_EQ(RecordValues(L"RegistryParentKeys"), Strings{L"D" + hkcu + L"Software\\Classes\\" + scratch});
 
     // An administrator's per-user installation keeps the roots.
     RemoveScratchKeys();

@@ -430,6 +430,42 @@ TEST_F(UninstallationTest, FilesLeftInTheFoldersGoOnlyWhenTheUserSaysYes) {
     }
 }
 
+// The uninstallation that a newer setup starts for the copy it replaces keeps the user's files
+// and settings for the new copy, without asking (message 7), however the user would answer.
+TEST_F(UninstallationTest, AnUpgradesUninstallationKeepsTheUsersFilesUnasked) {
+    ASSERT_TRUE(ForceDirectories(File(L"data")));
+    ASSERT_TRUE(WriteWholeFile(File(L"app.exe"), "installed"));
+    ASSERT_TRUE(WriteWholeFile(File(L"data\\settings.dat"), "written by the product"));
+    const IniDocument record = IniDocument::Parse(
+        L"[Messages]\n7=Would you like to remove the Qz App setting files?\n[General]\nx64=0\nInstallDir=" +
+        fields.installDir + L"\n[Files]\n0=" + File(L"app.exe") + L"\n[Folders]\n0=" + fields.installDir + L"\n1=" +
+        File(L"data") + L"\n");
+    qz::Run().SilentMode = false;
+    qz::Run().Args = {L"/UPGRADE"};
+    prompts.messageAnswer = IDYES;
+    TakeRecordGeneral(record);
+    EXPECT_FALSE(RunUninstallation(record).failed);
+    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_FALSE(FileExists(File(L"app.exe")));
+    EXPECT_TRUE(FileExists(File(L"data\\settings.dat")));
+}
+
+// A record written before the installation's own INI files and variables were told apart keeps
+// its meaning: a new INI file listed under "Files" and a variable under "D" go whole.
+TEST_F(UninstallationTest, AnEarlierRecordKeepsItsMeaning) {
+    ASSERT_TRUE(ForceDirectories(fields.installDir));
+    ASSERT_TRUE(WriteWholeFile(File(L"app.ini"), "[Setup]\r\nA=1\r\n[Other]\r\nB=2\r\n"));
+    const std::wstring variable = scratch + L"Old";
+    ASSERT_TRUE(environment.Set(HKEY_CURRENT_USER, L"Environment", KEY_WOW64_32KEY, variable,
+                                std::optional<std::wstring>(L"C:\\A;C:\\B"), REG_SZ));
+    const IniDocument record = IniDocument::Parse(L"[General]\nx64=0\n[Files]\n0=" + File(L"app.ini") +
+                                                  L"\n[Environment]\n0=D" + variable + L"\n");
+    TakeRecordGeneral(record);
+    EXPECT_FALSE(RunUninstallation(record).failed);
+    EXPECT_FALSE(FileExists(File(L"app.ini")));
+    EXPECT_FALSE(Text(HKEY_CURRENT_USER, L"Environment", variable, KEY_WOW64_32KEY));
+}
+
 // A file that a running program keeps open cannot be deleted: it is marked for deletion when
 // Windows restarts, with its folder, and that is no failure.
 TEST_F(UninstallationTest, AFileInUseGoesWhenWindowsRestarts) {
