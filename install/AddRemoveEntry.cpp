@@ -85,17 +85,32 @@ AddRemoveKey AddRemoveKeyForRun() {
     return {HKEY_LOCAL_MACHINE, path, L"HKEY_LOCAL_MACHINE\\" + path, access};
 }
 
+namespace {
+
+// Without a GUID the key would be "Uninstall" itself, which the uninstaller would then delete.
+bool HaveGuid() { return !Run().SetupConfig.ReadString(L"Setup", L"GUID").empty(); }
+
+}  // namespace
+
+void RecordAddRemoveEntry() {
+    if (!HaveGuid()) return;
+    const AddRemoveKey target = AddRemoveKeyForRun();
+    // A rollback deletes only an entry that this run creates, never the installed copy's.
+    RegistryKey existing;
+    const bool created = !existing.Open(target.root, target.path, KEY_READ | (target.access & (KEY_WOW64_32KEY | KEY_WOW64_64KEY))) &&
+                         existing.LastError() == ERROR_FILE_NOT_FOUND;
+    if (created) JournalChange(kRecordRegistryKeys, L"D" + target.fullText);
+    AddToInstallRecord(kRecordRegistryKeys, L"D" + target.fullText);
+}
+
 void WriteAddRemoveEntry() {
     const AddRemoveKey target = AddRemoveKeyForRun();
-    // Without a GUID the key would be "Uninstall" itself, which the uninstaller would then delete.
-    const bool haveGuid = !Run().SetupConfig.ReadString(L"Setup", L"GUID").empty();
     RegistryKey key;
-    if (!haveGuid || !key.Create(target.root, target.path, target.access) || !WriteValues(key)) {
+    if (!HaveGuid() || !key.Create(target.root, target.path, target.access) || !WriteValues(key)) {
         ReportFailure(target.fullText);
         return;
     }
     key.Close();
-    AddToInstallRecord(kRecordRegistryKeys, L"D" + target.fullText);
 }
 
 }  // namespace qz

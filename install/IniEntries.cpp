@@ -82,30 +82,32 @@ void WriteIniEntry(std::wstring_view entry) {
     const bool existed = FileExists(path);
     // Checked before the file is touched: the file's lines, and what the uninstaller reads back
     // (a new file is removed whole).
-    std::optional<std::wstring> recorded;
-    if (run.UninstallEnabled && record)
-        recorded = existed ? RecordableEntry(RecordedIniValueText({path, section, key}), path + L" " + section + L" " + key)
-                           : RecordableEntry({path});
+    // The run's journal takes the entry whether or not the uninstaller is to.
+    const bool forUninstaller = run.UninstallEnabled && record;
+    std::optional<std::wstring> recorded =
+        existed ? (forUninstaller ? RecordableEntry(RecordedIniValueText({path, section, key}), path + L" " + section + L" " + key)
+                                  : RecordedIniValueText({path, section, key}))
+                : (forUninstaller ? RecordableEntry({path}) : RecordEntryOf({path}));
     const bool fits = FitsIniLines(section, key, value);
     if (!fits) run.Log.AddLogLine(L"Passed over, its section, key or value would not stay in its line: " + path);
-    if (!fits || (run.UninstallEnabled && record && !recorded)) {
+    if (!fits || (forUninstaller && !recorded)) {
         ReportFailure(path, key);
         ProcessMessages();
         return;
     }
 
-    const std::optional<IniEdit> edit = EditFile(path, existed, section, key, value, overwrite, recorded.has_value());
+    const std::optional<IniEdit> edit = EditFile(path, existed, section, key, value, overwrite, forUninstaller);
     if (!edit) {
         ReportFailure(path, key);
     } else if (!edit->written) {
         return;
     } else if (recorded) {
         if (!existed)
-            AddToInstallRecord(kRecordFiles, *recorded);
+            RecordChange(kRecordFiles, *recorded, forUninstaller);
         else if (edit->earlierLine)
-            AddOverwrittenToInstallRecord(kRecordIniValues, *recorded, *edit->earlierLine);
+            RecordOverwrittenChange(kRecordIniValues, *recorded, *edit->earlierLine, forUninstaller);
         else
-            AddToInstallRecord(kRecordIniValues, *recorded);
+            RecordChange(kRecordIniValues, *recorded, forUninstaller);
     }
     ProcessMessages();
 }

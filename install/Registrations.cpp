@@ -60,7 +60,7 @@ void ReportFailure(const ActionTexts& texts, const std::wstring& path) {
 }
 
 void Record(std::wstring_view section, const std::wstring& value, bool record) {
-    if (record && Run().UninstallEnabled) AddToInstallRecord(section, value);
+    RecordChange(section, value, record);
 }
 
 // `fileName` in the system folder; empty when the folder is unknown.

@@ -73,14 +73,13 @@ void ReportFailure(const std::wstring& logLine, int message, const std::wstring&
 
 // Creates the folders the link file needs, outermost first, recording each new one.
 bool CreateFolders(const std::wstring& linkFile) {
-    const RunState& run = Run();
     for (const std::wstring& folder : FolderCandidates(linkFile)) {
         if (DirectoryExists(folder)) continue;
         if (!CreateDir(folder)) {
             ReportFailure(L"Error creating directory: ", 13, folder);
             return false;
         }
-        if (run.UninstallEnabled) AddToInstallRecord(kRecordFolders, folder);
+        RecordChange(kRecordFolders, folder, true);
     }
     return true;
 }
@@ -113,7 +112,7 @@ void CreateShortcutEntry(std::wstring_view entry) {
         ReportFailure(L"Error creating file: ", 16, linkFile);
         return;
     }
-    if (run.UninstallEnabled) AddToInstallRecord(kRecordFiles, linkFile);
+    RecordChange(kRecordFiles, linkFile, true);
     ProcessMessages();
 }
 

@@ -8,9 +8,8 @@
 #include "run/RunState.h"
 #include "undo/RemoveFiles.h"
 #include "uninstall/SettingFiles.h"
-#include "undo/RemoveRegistrations.h"
 #include "undo/RemoveRegistryEntries.h"
-#include "undo/RestoreEnvironment.h"
+#include "undo/ReverseRecord.h"
 #include "uninstall/UninstallCommands.h"
 #include "uninstall/UninstallPrompts.h"
 
@@ -25,13 +24,7 @@ UninstallOutcome RunUninstallation(const IniDocument& record, const std::wstring
     run.ErrorsOccurred = false;
     UninstallOutcome outcome;
     RunUninstallCommands(record, kRecordExecBefore);
-    RemoveRegistrations(record);
-    RestoreEnvironment(record);
-    RemoveIniValues(record);
-    RemoveRegistryValues(record);
-    RemoveRegistryKeys(record);
-    std::vector<std::wstring> inUse = RemoveFiles(record);
-    RemoveFolders(record);
+    std::vector<std::wstring> inUse = ReverseRecordEntries(record);
     if (const std::vector<std::wstring> holding = FoldersWithOtherFiles(record, inUse); !holding.empty()) {
         if (AskRemoveSettingFiles(record)) {
             RemoveFolderContents(holding, inUse);
