@@ -7,6 +7,8 @@
 #include "core/record/InstallRecordDocument.h"
 #include "platform/FsRedirection.h"
 #include "run/InstallProgress.h"
+#include "run/MessagePump.h"
+#include "run/RunEnd.h"
 #include "run/RunState.h"
 #include "undo/RemoveFiles.h"
 #include "undo/RemoveRegistryEntries.h"
@@ -23,6 +25,11 @@ void RollBackInstallation() {
     run.Log.AddLogLine(L"Installation not completed, undoing its changes");
     ShowInstallTask(LanguageText(L"Install", kUndoingKey, kUndoingText));
     ShowInstallFile(L"");
+    // Once, so that the page shows it; the run ends with the end that started the rollback.
+    try {
+        ProcessMessages();
+    } catch (const RunEnd&) {
+    }
     // The changes were made with redirection off for a 64-bit product; they are taken back so.
     const FsRedirectionOff redirection(run.Setup64Bit);
     const IniDocument& journal = run.InstallJournal.Document;
