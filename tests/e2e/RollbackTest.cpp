@@ -28,7 +28,7 @@ std::string Step(const char* action, int control, const std::string& value = {})
     return std::string(action) + " " + std::to_string(control) + (value.empty() ? "" : "=" + value);
 }
 
-class Rollback : public SetupRunTest {
+class Rollback : public SetupRunTest, public ::testing::WithParamInterface<int> {
 protected:
     void SetUp() override {
         SetupRunTest::SetUp();
@@ -116,10 +116,11 @@ std::vector<Case> Cases() {
     };
 }
 
-TEST_F(Rollback, AnInstallationThatDoesNotEndWellLeavesTheMachineAsItWas) {
-    for (const Case& c : Cases()) {
+// One test for each case, so that each stays short under emulation.
+TEST_P(Rollback, LeavesTheMachineAsItWas) {
+    {
+        const Case c = Cases()[static_cast<size_t>(GetParam())];
         SCOPED_TRACE(c.name);
-        Forget();
         PrepareMachine();
         // A folder in the way: of the file that fails, or of the record.
         if (c.name == std::string("Abort at a file error")) fs::create_directories(app_ / "blocked.txt");
@@ -150,5 +151,10 @@ TEST_F(Rollback, AnInstallationThatDoesNotEndWellLeavesTheMachineAsItWas) {
         EXPECT_TRUE(SetupTempDirs().empty());
     }
 }
+
+const char* const kCaseNames[] = {"CancelEarlyInTheCopying", "CancelLateInTheCopying", "CancelDuringTheCommands",
+                                  "AbortAtAFileError", "AbortAtADamagedArchive", "ARecordThatCannotBeSaved"};
+INSTANTIATE_TEST_SUITE_P(EndingEarly, Rollback, ::testing::Range(0, 6),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::string(kCaseNames[info.param]); });
 
 }  // namespace
