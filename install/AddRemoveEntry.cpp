@@ -77,22 +77,42 @@ AddRemoveKey AddRemoveKeyForRun() {
     return {HKEY_LOCAL_MACHINE, path, L"HKEY_LOCAL_MACHINE\\" + path, access};
 }
 
+namespace {
+
+// Without a GUID the key would be "Uninstall" itself, which the uninstaller would then delete.
+bool HaveGuid() { return !Run().SetupConfig.ReadString(L"Setup", L"GUID").empty(); }
+
+// The entry's key as the record names it; nullopt when the record could not name it back.
+std::optional<std::wstring> AddRemoveKeyText(const AddRemoveKey& target) {
+    const RegistryRoot root = Run().PerUserInstall ? RegistryRoot::CurrentUser : RegistryRoot::LocalMachine;
+    return RecordedRegistryText({RegistryViewChoice::Default, root, target.path, std::nullopt});
+}
+
+}  // namespace
+
+void RecordAddRemoveEntry() {
+    if (!HaveGuid()) return;
+    const AddRemoveKey target = AddRemoveKeyForRun();
+    const std::optional<std::wstring> recorded = RecordableEntry(AddRemoveKeyText(target), target.fullText);
+    if (!recorded) return;
+    // A rollback deletes only an entry that this run creates, never the installed copy's.
+    RegistryKey existing;
+    const bool created = !existing.Open(target.root, target.path, KEY_READ | (target.access & (KEY_WOW64_32KEY | KEY_WOW64_64KEY))) &&
+                         existing.LastError() == ERROR_FILE_NOT_FOUND;
+    if (created) JournalChange(kRecordRegistryKeys, *recorded);
+    AddToInstallRecord(kRecordRegistryKeys, *recorded);
+}
+
 void WriteAddRemoveEntry() {
     const AddRemoveKey target = AddRemoveKeyForRun();
-    // Without a GUID the key would be "Uninstall" itself, which the uninstaller would then delete.
-    const bool haveGuid = !Run().SetupConfig.ReadString(L"Setup", L"GUID").empty();
-    // Checked before the key is made: a GUID the record could not name back leaves no key behind.
-    const RegistryRoot root = Run().PerUserInstall ? RegistryRoot::CurrentUser : RegistryRoot::LocalMachine;
-    const std::optional<std::wstring> recorded =
-        RecordableEntry(RecordedRegistryText({RegistryViewChoice::Default, root, target.path, std::nullopt}), target.fullText);
+    // A GUID the record could not name back leaves no key behind.
     RegistryKey key;
-    if (!haveGuid || !recorded || !key.Create(target.root, target.path, target.access) || !WriteValues(key)) {
-        ReportFailure(Run(), L"Error creating registry key: " + target.fullText,
-                      MessageFailureBox(15, target.fullText));
+    if (!HaveGuid() || !AddRemoveKeyText(target) || !key.Create(target.root, target.path, target.access) ||
+        !WriteValues(key)) {
+        ReportFailure(Run(), L"Error creating registry key: " + target.fullText, MessageFailureBox(15, target.fullText));
         return;
     }
     key.Close();
-    AddToInstallRecord(kRecordRegistryKeys, *recorded);
 }
 
 }  // namespace qz

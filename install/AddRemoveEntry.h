@@ -16,8 +16,13 @@ struct AddRemoveKey {
 };
 AddRemoveKey AddRemoveKeyForRun();
 
-// Writes the entry's values and records its key under "RegistryKeys"; a failure is reported
-// (log line, box unless silent, ErrorsOccurred) and leaves the key unrecorded. The uninstaller's
+// Records the entry's key under "RegistryKeys", before the record is saved (and journals it when
+// this run creates the key); nothing without a [Setup] GUID.
+void RecordAddRemoveEntry();
+
+// Writes the entry's values, once the record it points at is saved; a failure is reported (log
+// line, box unless silent, ErrorsOccurred): the recorded key is then missing, which the
+// uninstaller passes over. The uninstaller's
 // path stands in quotes in "UninstallString" and, followed by " /S", in "QuietUninstallString":
 // Windows runs them as command lines, where an unquoted path with blanks would be tried piece by
 // piece. "DisplayIcon" is the main program's path unquoted: it is only read for its icon, by its

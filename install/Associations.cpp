@@ -91,9 +91,9 @@ void CreateAssociation(std::wstring_view text) {
     }
     if (failed) {
         reportFailure(L"Error creating association: .");
-    } else if (run.UninstallEnabled) {
-        if (extensionNew) AddToInstallRecord(kRecordRegistryKeys, *extensionRecorded);
-        if (classNew) AddToInstallRecord(kRecordRegistryKeys, *classRecorded);
+    } else {
+        if (extensionNew && extensionRecorded) RecordChange(kRecordRegistryKeys, *extensionRecorded, true);
+        if (classNew && classRecorded) RecordChange(kRecordRegistryKeys, *classRecorded, true);
     }
     ProcessMessages();
     RemoveUserChoices(extension, machineWide);

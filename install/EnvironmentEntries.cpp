@@ -33,13 +33,24 @@ Operation OperationNamed(const std::wstring& word) {
     return Operation::Unknown;
 }
 
+// Deletes the variable; the journal keeps its value, for a rollback to put back (the uninstaller
+// leaves a removed variable removed).
+bool RemoveVariable(RegistryKey& key, const std::wstring& name, const RegistryValue& stored) {
+    const std::optional<std::wstring> old = StringText(stored);
+    const std::optional<std::wstring> journaled =
+        old ? EnvironmentChangeText({EnvironmentChange::Kind::Overwritten, name, *old}) : std::nullopt;
+    if (!key.DeleteValue(name)) return false;
+    if (journaled) JournalChange(kRecordEnvironment, *journaled);
+    return true;
+}
+
 // Applies `operation` to the value `name` of `key`, recording the change when `record`. False
 // when the value could not be read as text, written or deleted.
 bool ApplyOperation(RegistryKey& key, const std::wstring& name, Operation operation, const std::wstring& text,
                     bool record) {
     const std::optional<RegistryValue> stored = key.ReadValue(name);
     if (!stored && key.LastError() != ERROR_FILE_NOT_FOUND) return false;
-    if (operation == Operation::Remove) return key.DeleteValueIfPresent(name);
+    if (operation == Operation::Remove) return !stored || RemoveVariable(key, name, *stored);
     if (operation == Operation::Unknown) return true;
 
     std::wstring value = text;
@@ -68,7 +79,7 @@ bool ApplyOperation(RegistryKey& key, const std::wstring& name, Operation operat
     const std::optional<std::wstring> recorded = EnvironmentChangeText(change);
     if (record && !recorded) return false;
     if (!key.WriteString(name, value, type)) return false;
-    if (record) AddToInstallRecord(kRecordEnvironment, *recorded);
+    if (recorded) RecordChange(kRecordEnvironment, *recorded, record);
     return true;
 }
 

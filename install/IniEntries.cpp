@@ -79,32 +79,37 @@ void WriteIniEntry(std::wstring_view entry) {
     const bool existed = FileExists(path);
     // Checked before the file is touched: the file's lines, and what the uninstaller reads back.
     // A new file is recorded beside its value: others may write into it since, and the
-    // uninstaller then removes only its own values.
+    // uninstaller then removes only its own values. The run's journal takes the entries whether
+    // or not the uninstaller is to; a rollback deletes a file the run created.
+    const bool forUninstaller = run.UninstallEnabled && record;
     std::optional<std::wstring> recorded, recordedFile;
-    const bool recording = run.UninstallEnabled && record;
-    if (recording) {
+    if (forUninstaller) {
         recorded = RecordableEntry(RecordedIniValueText({path, section, key}), path + L" " + section + L" " + key);
         if (!existed) recordedFile = RecordableEntry(RecordedIniFileText(path), path);
+    } else {
+        recorded = RecordedIniValueText({path, section, key});
     }
     const bool fits = FitsIniLines(section, key, value);
     if (!fits) run.Log.AddLogLine(L"Passed over, its section, key or value would not stay in its line: " + path);
-    if (!fits || (recording && (!recorded || (!existed && !recordedFile)))) {
+    if (!fits || (forUninstaller && (!recorded || (!existed && !recordedFile)))) {
         reportFailure();
         ProcessMessages();
         return;
     }
 
-    const std::optional<IniEdit> edit = EditFile(path, existed, section, key, value, overwrite, recorded.has_value());
+    const std::optional<IniEdit> edit = EditFile(path, existed, section, key, value, overwrite, forUninstaller);
     if (!edit) {
         reportFailure();
     } else if (!edit->written) {
         return;
-    } else if (recorded) {
+    } else {
+        // A rollback deletes a file the run created.
+        if (!existed) JournalChange(kRecordFiles, path);
         if (recordedFile) AddToInstallRecord(kRecordIniFiles, *recordedFile);
-        if (edit->earlierLine)
-            AddOverwrittenToInstallRecord(kRecordIniValues, *recorded, *edit->earlierLine);
-        else
-            AddToInstallRecord(kRecordIniValues, *recorded);
+        if (recorded && edit->earlierLine)
+            RecordOverwrittenChange(kRecordIniValues, *recorded, *edit->earlierLine, forUninstaller);
+        else if (recorded)
+            RecordChange(kRecordIniValues, *recorded, forUninstaller);
     }
     ProcessMessages();
 }

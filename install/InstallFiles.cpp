@@ -17,6 +17,7 @@
 #include "install/FileProgress.h"
 #include "install/InstallRecord.h"
 #include "install/PayloadReader.h"
+#include "install/ReplacedFiles.h"
 #include "platform/Dialogs.h"
 #include "platform/FileIO.h"
 #include "platform/FreshFiles.h"
@@ -177,7 +178,7 @@ bool FilePhase::CreateFolders(const Entry& entry) {
         return true;
     }
     const std::optional<std::wstring> failed = CreateMissingFolders(entry.destination, [&](const std::wstring& folder) {
-        if (run.UninstallEnabled && entry.fields.uninstall) AddPathToInstallRecord(kRecordFolders, folder);
+        RecordPathChange(kRecordFolders, folder, entry.fields.uninstall);
     });
     if (failed) {
         ReportFailure(run, L"Error creating folder: " + *failed, MessageFailureBox(13, *failed));
@@ -245,20 +246,17 @@ std::optional<EntryEnd> FilePhase::MoveIntoPlace(const Entry& entry, const std::
                                                  int mode, bool deleteFirst) {
     RunState& run = Run();
     const std::wstring& destination = entry.destination;
-    // Deleted only now that the new file is complete: a failed write never costs the installed
-    // file. A failed deletion is ignored here and shows at the move.
-    if (deleteFirst) DeleteFileAt(destination);
-
-    if (mode == kOverwriteIfNewer && FileExists(destination)) {
-        if (!IsNewerFile(staged, destination)) {
-            DeleteFileAt(staged);
-            return Skip(entry, true);
-        }
-        DeleteFileAt(destination);
+    if (mode == kOverwriteIfNewer && !deleteFirst && FileExists(destination) && !IsNewerFile(staged, destination)) {
+        DeleteFileAt(staged);
+        return Skip(entry, true);
     }
 
     for (;;) {
-        if (ReplaceFileWith(staged, destination)) return std::nullopt;
+        // Put aside only now that the new file is complete, so that a failed write never costs
+        // the installed file; kept until the run ends well, for a rollback to put back. A file in
+        // use stays (a running program's image could be renamed): the move then fails and shows.
+        const bool cleared = !FileExists(destination) || (!FileInUse(destination) && MoveAsideForReplacement(destination));
+        if (cleared && ReplaceFileWith(staged, destination)) return std::nullopt;
         pump_.IfDue();
         if (ReplacedAtRestart(entry, staged)) return std::nullopt;
         run.Log.AddLogLine(L"Error file: " + destination);
@@ -288,7 +286,7 @@ bool FilePhase::ReplacedAtRestart(const Entry& entry, const std::wstring& staged
     run.RestartNeeded = true;
     CancelOtherEntriesFor(destination);
     // Should the product be removed before the restart, the new file goes with it.
-    if (run.UninstallEnabled && entry.fields.uninstall) AddPathToInstallRecord(kRecordFiles, staged);
+    RecordPathChange(kRecordFiles, staged, entry.fields.uninstall);
     return true;
 }
 
@@ -311,7 +309,7 @@ EntryEnd FilePhase::Install(int index) {
     // A file the uninstaller could not name is passed over before anything of it is written.
     if (run.UninstallEnabled && entry.fields.uninstall && !RecordableWithFolders(destination)) return PassOver(entry);
 
-    // What to do with a file that is there. Its deletion waits until the new file is written
+    // What to do with a file that is there. Putting it aside waits until the new file is written
     // beside it, so that a failed write never costs the installed file.
     int mode = entry.fields.overwriteMode;
     bool deleteFirst = false;
@@ -369,7 +367,7 @@ EntryEnd FilePhase::Install(int index) {
 
     run.ArchiveOffset += entry.fields.archiveSize;
     pump_.IfDue();
-    if (run.UninstallEnabled && entry.fields.uninstall) AddPathToInstallRecord(kRecordFiles, destination);
+    RecordPathChange(kRecordFiles, destination, entry.fields.uninstall);
     return EntryEnd::Next;
 }
 

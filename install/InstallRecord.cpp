@@ -11,6 +11,7 @@
 #include "config/Variables.h"
 #include "platform/FileIO.h"
 #include "platform/FreshFiles.h"
+#include "install/ReplacedFiles.h"
 #include "platform/IniFile.h"
 #include "core/record/InstallRecordDocument.h"
 #include "install/InstallPaths.h"
@@ -107,6 +108,30 @@ bool AddOverwrittenToInstallRecord(std::wstring_view section, std::wstring_view 
     return false;
 }
 
+void JournalChange(std::wstring_view section, std::wstring_view value) {
+    if (!Run().InstallJournal.Add(section, value))
+        Run().Log.AddLogLine(L"Not journaled, the entry would span lines: " + std::wstring(section) + L": " + std::wstring(value));
+}
+
+void WithdrawJournalChange(std::wstring_view section, std::wstring_view value) {
+    IniDocument& journal = Run().InstallJournal.Document;
+    for (const std::wstring& key : journal.Keys(section))
+        if (journal.ReadString(section, key) == value) journal.DeleteKey(section, key);
+}
+
+bool RecordChange(std::wstring_view section, std::wstring_view value, bool forUninstaller) {
+    JournalChange(section, value);
+    return !(forUninstaller && Run().UninstallEnabled) || AddToInstallRecord(section, value);
+}
+
+bool RecordOverwrittenChange(std::wstring_view section, std::wstring_view value, std::wstring_view earlier,
+                             bool forUninstaller) {
+    RunState& run = Run();
+    if (!run.InstallJournal.AddOverwritten(section, value, earlier))
+        run.Log.AddLogLine(L"Not journaled, the entry would span lines: " + std::wstring(section) + L": " + std::wstring(value));
+    return !(forUninstaller && run.UninstallEnabled) || AddOverwrittenToInstallRecord(section, value, earlier);
+}
+
 std::optional<std::wstring> RecordableEntry(std::optional<std::wstring> entry, std::wstring_view what) {
     if (!entry) Run().Log.AddLogLine(L"Passed over, the uninstaller could not read its record entry back: " + std::wstring(what));
     return entry;
@@ -134,15 +159,25 @@ bool AddPathToInstallRecord(std::wstring_view section, const std::wstring& path)
     return false;
 }
 
-void SaveInstallRecord() {
+bool RecordPathChange(std::wstring_view section, const std::wstring& path, bool forUninstaller) {
+    JournalChange(section, path);
+    return !(forUninstaller && Run().UninstallEnabled) || AddPathToInstallRecord(section, path);
+}
+
+bool SaveInstallRecord() {
     RunState& run = Run();
     const std::string bytes = run.InstallRecord.Bytes();
-    const bool saved = WriteWholeFile(WorkingRecordPath(), bytes);
+    // The working copy is for the run's own commands; the installed one is the uninstaller's.
+    static_cast<void>(WriteWholeFile(WorkingRecordPath(), bytes));
     run.InstallRecord = InstallRecordDocument{};
-    if (!run.UninstallEnabled || !saved) return;
-    // Written beside the installed record and renamed over it, so that a full disk leaves the
-    // old one whole. A failure is passed over without a report.
-    static_cast<void>(ReplaceFileContents(InstalledRecordPath(), bytes));
+    if (!run.UninstallEnabled) return true;
+    const std::wstring installed = InstalledRecordPath();
+    JournalChange(kRecordFiles, installed);
+    // An earlier record stays whole aside until the run has ended well.
+    const bool cleared = !FileExists(installed) || MoveAsideForReplacement(installed);
+    if (cleared && ReplaceFileContents(installed, bytes)) return true;
+    run.Log.AddLogLine(L"Error saving the install record: " + installed);
+    return false;
 }
 
 }  // namespace qz

@@ -24,6 +24,19 @@ void WriteRecordHeader();
 // (actions whose entries can hold a line break check them first, with RecordableEntry).
 bool AddToInstallRecord(std::wstring_view section, std::wstring_view value);
 
+// One change of this run: into the run's journal always, so that a rollback takes it back, and
+// into the record as AddToInstallRecord when `forUninstaller` and UninstallEnabled. False when
+// the record refused it; an entry the journal cannot hold is a log line (the change then stays
+// should the run be rolled back).
+bool RecordChange(std::wstring_view section, std::wstring_view value, bool forUninstaller);
+// The same for a value written over earlier data (AddOverwrittenToInstallRecord).
+bool RecordOverwrittenChange(std::wstring_view section, std::wstring_view value, std::wstring_view earlier,
+                             bool forUninstaller);
+// Into the journal only: a change that the record lists otherwise, or never.
+void JournalChange(std::wstring_view section, std::wstring_view value);
+// Takes a journal entry of a list section back out: the change it announced was not made.
+void WithdrawJournalChange(std::wstring_view section, std::wstring_view value);
+
 // One entry of "RegistryValues" or "INIValues" for a value written over earlier data, with that
 // data in the section's companion (core/record/InstallRecordDocument.h), for the uninstaller to put back.
 // Both or neither, refused as AddToInstallRecord refuses.
@@ -43,9 +56,14 @@ std::optional<std::wstring> RecordablePath(const std::wstring& path);
 // RecordablePath for a file and each of the folders it may need (FolderCandidates).
 bool RecordableWithFolders(const std::wstring& path);
 bool AddPathToInstallRecord(std::wstring_view section, const std::wstring& path);
+// A path this run put there: into the journal always, into the record as AddPathToInstallRecord
+// when `forUninstaller` and UninstallEnabled (as RecordChange).
+bool RecordPathChange(std::wstring_view section, const std::wstring& path, bool forUninstaller);
 
-// Saves the record in SetupTempDir and releases it; with UninstallEnabled, copies it into the
-// installation folder. A failure of the copy is ignored.
-void SaveInstallRecord();
+// Saves the record in SetupTempDir and releases it; with UninstallEnabled, writes it into the
+// installation folder, where an earlier record is first renamed aside (ReplacedFiles.h), to be
+// put back by a rollback. False, with a log line, when the installed record could not be
+// written: the installation has then failed.
+[[nodiscard]] bool SaveInstallRecord();
 
 }  // namespace qz

@@ -17,12 +17,16 @@
 #include "install/InstallRecord.h"
 #include "install/Registrations.h"
 #include "install/RegistryEntries.h"
+#include "install/ReplacedFiles.h"
+#include "install/Rollback.h"
 #include "install/Shortcuts.h"
 #include "platform/FsRedirection.h"
 #include "platform/Shell.h"
 #include "run/InstallProgress.h"
 #include "run/MessagePump.h"
+#include "run/RunEnd.h"
 #include "run/RunState.h"
+#include "run/UserPrompts.h"
 
 namespace qz {
 namespace {
@@ -41,6 +45,10 @@ bool AssociationsChosen() {
     return Run().Fields->TaskCheck(TaskCheckBox::Associate).Chosen();
 }
 
+// A confirmed Cancel ends the installation between any two entries; it is then rolled back.
+void EndIfCancelled() {
+    if (Run().AbortRequested) AbortInstallation();
+}
 }  // namespace
 
 UpdaterSettingEntries MakeUpdaterSettingEntries() {
@@ -68,6 +76,7 @@ namespace {
 void PrepareInstallation(RunState& run) {
     run.AbortRequested = false;
     run.ErrorsOccurred = false;
+    run.InstallJournal = InstallRecordDocument{};
     // From here on this is "<InstallDir>".
     run.Fields->SetInstallDir(TrimmedFolder(run.Fields->InstallDir()));
     // The folder may have changed since start-up.
@@ -80,8 +89,10 @@ void PrepareInstallation(RunState& run) {
 
 void ShortcutPhase(const RunState& run) {
     ShowInstallTask(LanguageText(L"Install", 3));
-    for (const std::wstring& key : run.SetupConfig.Keys(L"Shortcuts"))
+    for (const std::wstring& key : run.SetupConfig.Keys(L"Shortcuts")) {
+        EndIfCancelled();
         CreateShortcutEntry(run.SetupConfig.ReadString(L"Shortcuts", key));
+    }
     ShowInstallFile(L"");
 }
 
@@ -90,8 +101,10 @@ void AssociationPhase() {
     if (!AssociationsChosen()) return;
     const RunState& run = Run();
     ShowInstallTask(LanguageText(L"Install", 6));
-    for (const std::wstring& key : run.SetupConfig.Keys(L"Extensions"))
+    for (const std::wstring& key : run.SetupConfig.Keys(L"Extensions")) {
+        EndIfCancelled();
         CreateAssociation(run.SetupConfig.ReadString(L"Extensions", key));
+    }
     // Once for all entries, so that Explorer shows the new icons and verbs.
     NotifyAssociationsChanged();
     ShowInstallFile(L"");
@@ -100,8 +113,7 @@ void AssociationPhase() {
 void RegistryPhase(const RunState& run) {
     ShowInstallTask(LanguageText(L"Install", 4));
     for (const std::wstring& key : run.SetupConfig.Keys(L"Registry")) {
-        // A confirmed Cancel skips the rest of the entries.
-        if (run.AbortRequested) break;
+        EndIfCancelled();
         WriteRegistryEntry(run.SetupConfig.ReadString(L"Registry", key));
     }
     ShowInstallFile(L"");
@@ -109,7 +121,10 @@ void RegistryPhase(const RunState& run) {
 
 void IniPhase(const RunState& run) {
     ShowInstallTask(LanguageText(L"Install", 5));
-    for (const std::wstring& key : run.SetupConfig.Keys(L"INI")) WriteIniEntry(run.SetupConfig.ReadString(L"INI", key));
+    for (const std::wstring& key : run.SetupConfig.Keys(L"INI")) {
+        EndIfCancelled();
+        WriteIniEntry(run.SetupConfig.ReadString(L"INI", key));
+    }
     // Then the updater's settings: its Run value, then its INI values.
     if (run.SetupConfig.ReadBool(L"Setup", L"AutoCheckUpdate", false)) {
         const UpdaterSettingEntries updater = MakeUpdaterSettingEntries();
@@ -122,7 +137,10 @@ void IniPhase(const RunState& run) {
 void EnvironmentPhase(const RunState& run) {
     ShowInstallTask(LanguageText(L"Install", 4));
     const std::vector<std::wstring> keys = run.SetupConfig.Keys(L"Environments");
-    for (const std::wstring& key : keys) SetEnvironmentEntry(run.SetupConfig.ReadString(L"Environments", key));
+    for (const std::wstring& key : keys) {
+        EndIfCancelled();
+        SetEnvironmentEntry(run.SetupConfig.ReadString(L"Environments", key));
+    }
     // Running programs are told once, after the last entry.
     if (!keys.empty()) BroadcastEnvironmentChange();
     ShowInstallFile(L"");
@@ -132,9 +150,14 @@ void RegistrationAndCommandPhase(const RunState& run) {
     ShowInstallTask(LanguageText(L"Install", 10));
     ProcessMessages();
     // The file phase has blanked the entries of files it did not install.
-    for (const std::wstring& key : run.SetupConfig.Keys(L"Others")) ProcessOtherEntry(run.SetupConfig.ReadString(L"Others", key));
+    for (const std::wstring& key : run.SetupConfig.Keys(L"Others")) {
+        EndIfCancelled();
+        ProcessOtherEntry(run.SetupConfig.ReadString(L"Others", key));
+    }
     ShowInstallFile(L"");
+    EndIfCancelled();
     RunCommands(CommandTiming::AfterInstallation);
+    EndIfCancelled();
 }
 
 // The phases that change the machine, in their fixed order. False when a malformed [Files]
@@ -156,14 +179,25 @@ bool RunPhases(RunState& run) {
     return true;
 }
 
-// The page's end, the Add/Remove Programs entry and the record.
+// A record that cannot be saved fails the installation: the uninstaller could not remove it.
+[[noreturn]] void RecordNotSaved(const RunState& run) {
+    if (!run.SilentMode)
+        Prompts().ShowMessage(FormattedLanguageText(L"Messages", 14, run.Fields->InstallDir() + L"\\" + std::wstring(kRecordName)),
+                              L"Setup", MB_OK | MB_ICONERROR);
+    AbortInstallation();
+}
+
+// The page's end, the record and then the Add/Remove Programs entry that points at it; once both
+// are there the run has ended well, and the files it replaced go.
 void FinishInstallation(const RunState& run) {
     ShowInstallPosition(100);
     ShowInstallTask(LanguageText(L"Install", 10));
     ProcessMessages();
-    if (run.UninstallEnabled && run.SetupConfig.ReadBool(L"Setup", L"ShowAddRemove", false))
-        WriteAddRemoveEntry();
-    SaveInstallRecord();
+    const bool addRemoveEntry = run.UninstallEnabled && run.SetupConfig.ReadBool(L"Setup", L"ShowAddRemove", false);
+    if (addRemoveEntry) RecordAddRemoveEntry();
+    if (!SaveInstallRecord()) RecordNotSaved(run);
+    if (addRemoveEntry) WriteAddRemoveEntry();
+    DiscardReplacedFiles();
     ProcessMessages();
 }
 
@@ -171,10 +205,15 @@ void FinishInstallation(const RunState& run) {
 
 void RunInstallation() {
     RunState& run = Run();
-    PrepareInstallation(run);
-    // A malformed [Files] entry: nothing more, no record.
-    if (!RunPhases(run)) return;
-    FinishInstallation(run);
+    try {
+        PrepareInstallation(run);
+        // A malformed [Files] entry: nothing more, no record.
+        if (!RunPhases(run)) return;
+        FinishInstallation(run);
+    } catch (const RunEnd&) {
+        RollBackInstallation();
+        throw;
+    }
 }
 
 }  // namespace qz

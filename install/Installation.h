@@ -6,9 +6,10 @@
 namespace qz {
 
 // Installs the files, runs the action phases (shortcuts, associations, registry, INI files,
-// updater settings, environment, registrations, commands), writes the Add/Remove Programs entry
-// and saves the record. Returns early, without a record, when a malformed [Files] entry ends
-// the procedure; may end the process through AbortInstallation.
+// updater settings, environment, registrations, commands), saves the record and then writes the
+// Add/Remove Programs entry. Returns early, without a record, when a malformed [Files] entry
+// ends the procedure. Every RunEnd raised meanwhile (a confirmed Cancel, Abort, a fatal failure,
+// a record that cannot be saved) is passed on after the run is rolled back (Rollback.h).
 void RunInstallation();
 
 // The entries that set up the product's updater when [Setup] AutoCheckUpdate is on: one for

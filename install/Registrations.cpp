@@ -56,7 +56,7 @@ bool Recordable(const std::wstring& path, bool record) {
 }
 
 void Record(std::wstring_view section, const std::wstring& path, bool record) {
-    if (record && Run().UninstallEnabled) AddPathToInstallRecord(section, path);
+    RecordPathChange(section, path, record);
 }
 
 }  // namespace
@@ -117,11 +117,10 @@ void SetWallpaper(const std::wstring& path) {
     if (OpenDesktopKey(run, desktop)) {
         const std::wstring earlier = desktop.ReadString(L"Wallpaper").value_or(L"");
         // The earlier wallpaper is the uninstaller's to put back: kept when the record cannot hold it.
-        if (run.UninstallEnabled) {
-            const std::optional<std::wstring> recorded = RecordableEntry(EarlierWallpaperText(earlier), earlier);
-            if (!recorded) return;
-            AddToInstallRecord(kRecordWallpaper, *recorded);
-        }
+        // A rollback puts it back as well.
+        const std::optional<std::wstring> text = EarlierWallpaperText(earlier);
+        if (run.UninstallEnabled && !RecordableEntry(text, earlier)) return;
+        if (text) RecordChange(kRecordWallpaper, *text, true);
         desktop.WriteString(L"Wallpaper", path);
         desktop.WriteString(L"TileWallpaper", L"0");
         desktop.Close();

@@ -85,23 +85,25 @@ void WriteRegistryEntry(std::wstring_view text) {
     const std::wstring name = ExpandVariables(entry->valueName);
     const std::wstring valueText = keyText + L": " + name;  // how reports name the value
     const std::wstring data = ExpandVariables(entry->data);
-    const bool record = run.UninstallEnabled && IsYesField(entry->uninstall);
+    // The run's journal takes every entry; the record the uninstaller's.
+    const bool forUninstaller = IsYesField(entry->uninstall);
+    const bool record = run.UninstallEnabled && forUninstaller;
     const RegistryViewChoice recordedView = RegistryWrittenView(entry->view);
 
     // Recorded before the key is created, while it can still be told which levels are new. What
     // the record cannot name for the uninstaller (a name ending in a blank, which its reading
     // would trim into another key's or value's name) is not done at all.
-    const bool keyCreated = record && RegistryKey::KeyMissing(root, path, access);
+    const bool keyCreated = RegistryKey::KeyMissing(root, path, access);
     std::vector<std::wstring> createdKeys;
     if (keyCreated) {
         for (const std::wstring& level : MissingLevels(root, path, access)) {
             const std::optional<std::wstring> recorded = RecordedRegistryText({recordedView, location->root, level, std::nullopt});
-            if (!recorded) {
+            if (!recorded && record) {
                 ReportFailure(run, L"Registry key not created, the install record cannot name it: " + keyText,
                               MessageFailureBox(17, keyText));
                 return;
             }
-            createdKeys.push_back(*recorded);
+            if (recorded) createdKeys.push_back(*recorded);
         }
     }
     const std::optional<std::wstring> recordedValue = RecordedRegistryText({recordedView, location->root, path, name});
@@ -113,8 +115,8 @@ void WriteRegistryEntry(std::wstring_view text) {
     // The entry's own key goes with its subtree; the levels above it were only on its way (a
     // company's key that other products may share) and go only when nothing is left in them.
     for (size_t level = 0; level < createdKeys.size(); ++level)
-        AddToInstallRecord(level + 1 == createdKeys.size() ? kRecordRegistryKeys : kRecordRegistryParentKeys,
-                           createdKeys[level]);
+        RecordChange(level + 1 == createdKeys.size() ? kRecordRegistryKeys : kRecordRegistryParentKeys, createdKeys[level],
+                     forUninstaller);
 
     RegistryKey key;
     if (!key.Create(root, path, access)) {
@@ -123,7 +125,7 @@ void WriteRegistryEntry(std::wstring_view text) {
     }
     if (!IsYesField(entry->overwrite) && key.ValueExists(name)) return;
     // A value that was there before is put back by the uninstaller, not deleted.
-    const std::optional<RegistryValue> earlier = record && !keyCreated ? key.ReadValue(name) : std::nullopt;
+    const std::optional<RegistryValue> earlier = !keyCreated ? key.ReadValue(name) : std::nullopt;
     const WriteOutcome outcome = WriteData(key, ParseRegistryValueKind(entry->type), name, data);
     key.Close();
     if (outcome == WriteOutcome::Failed) {
@@ -133,12 +135,12 @@ void WriteRegistryEntry(std::wstring_view text) {
     if (outcome == WriteOutcome::UnknownType) {
         // Nothing was written, so nothing is recorded that the uninstaller would delete.
         run.Log.AddLogLine(L"Registry value not written, unknown type " + entry->type + L": " + keyText + L": " + name);
-    } else if (record && !keyCreated) {
+    } else if (!keyCreated && recordedValue) {
         if (earlier)
-            AddOverwrittenToInstallRecord(kRecordRegistryValues, *recordedValue,
-                                          EarlierRegistryDataText({earlier->type, earlier->data}));
+            RecordOverwrittenChange(kRecordRegistryValues, *recordedValue,
+                                    EarlierRegistryDataText({earlier->type, earlier->data}), forUninstaller);
         else
-            AddToInstallRecord(kRecordRegistryValues, *recordedValue);
+            RecordChange(kRecordRegistryValues, *recordedValue, forUninstaller);
     }
     ProcessMessages();
 }

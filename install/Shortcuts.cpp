@@ -67,7 +67,7 @@ int ShowCommand(std::wstring_view window) {
 bool CreateFolders(const std::wstring& linkFile) {
     RunState& run = Run();
     const std::optional<std::wstring> failed = CreateMissingFolders(linkFile, [&](const std::wstring& folder) {
-        if (run.UninstallEnabled) AddPathToInstallRecord(kRecordFolders, folder);
+        RecordPathChange(kRecordFolders, folder, true);
     });
     if (failed) {
         ReportFailure(run, L"Error creating directory: " + *failed, MessageFailureBox(13, *failed));
@@ -106,7 +106,7 @@ void CreateShortcutEntry(std::wstring_view entry) {
         ReportFailure(run, L"Error creating file: " + linkFile, MessageFailureBox(16, linkFile));
         return;
     }
-    if (run.UninstallEnabled) AddPathToInstallRecord(kRecordFiles, linkFile);
+    RecordPathChange(kRecordFiles, linkFile, true);
     ProcessMessages();
 }
 

@@ -71,6 +71,21 @@ bool ReplaceFileContents(const std::wstring& target, std::string_view bytes) {
 }
 
 #ifdef _WIN32
+std::optional<std::wstring> MoveFileBeside(const std::wstring& target,
+                                           const std::function<void(const std::wstring&)>& announce) {
+    for (int attempt = 0; attempt < kBesideAttempts; ++attempt) {
+        const std::optional<uint64_t> random = SystemRandomNumber();
+        if (!random) return std::nullopt;
+        std::wstring path = target + L"." + HexDigits(*random, kBesideDigits) + L".qztmp";
+        announce(path);
+        // No MOVEFILE_REPLACE_EXISTING: a name that anything holds is passed over for another.
+        if (MoveFileExW(target.c_str(), path.c_str(), 0)) return path;
+        const DWORD error = GetLastError();
+        if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 UniqueHandle HoldFolder(const std::wstring& path) {
     // No FILE_SHARE_DELETE: a rename or deletion of the folder needs it.
     HANDLE folder = CreateFileW(path.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,

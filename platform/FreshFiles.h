@@ -40,6 +40,16 @@ using FreshName = std::function<std::wstring(int attempt, uint64_t random)>;
 // writing in `file`: its path; nullopt when no such file could be created.
 [[nodiscard]] std::optional<std::wstring> CreateFileBeside(const std::wstring& target, OutFile& file);
 
+#ifdef _WIN32
+// Renames the file `target` to a fresh name beside it, named as CreateFileBeside names its files:
+// in the same folder, so that the rename keeps its bytes and times and never copies. Each name
+// is given to `announce` before the rename is tried (to be journaled first, for a run that is
+// killed in between); the rename never replaces anything. The new path; nullopt when the file
+// could not be renamed (it is where it was), for instance because it is in use.
+[[nodiscard]] std::optional<std::wstring> MoveFileBeside(const std::wstring& target,
+                                                         const std::function<void(const std::wstring&)>& announce);
+#endif
+
 // Puts a file of `bytes` in place of `target`: written beside it (CreateFileBeside), flushed to
 // the disk and renamed over it. A link at `target` is itself replaced, its target never
 // written; a reader sees the old file or the new one, whole. False when it failed: `target` is

@@ -25,7 +25,7 @@ inline constexpr uint32_t kExitRequirement = 5;  // a requirement or prerequisit
 [[noreturn]] inline void QuitSetup() { EndRun(kExitNormal); }
 // A requirement is not met.
 [[noreturn]] inline void AbortSetup() { EndRun(kExitRequirement); }
-// The fatal end of an installation: what was installed stays, no record is written.
+// The fatal end of an installation: RunInstallation rolls back what the run did, no record stays.
 [[noreturn]] inline void AbortInstallation() { EndRun(kExitAborted); }
 
 // "The setup file is corrupted." with the error code (a box unless silent), then the end of the

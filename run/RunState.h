@@ -78,6 +78,9 @@ struct RunState {
     bool AbortRequested = false;   // the user confirmed Cancel on the installing page
     bool RestartNeeded = false;    // a file goes into place when Windows restarts
     InstallRecordDocument InstallRecord;  // the uninstaller's record, with its RecordCounters
+    // Every change of this run, recorded for the uninstaller or not, and the files it replaced
+    // (core/record/RunJournal.h): what a rollback takes back.
+    InstallRecordDocument InstallJournal;
 
     // "<name>?value" per evaluated [Variables] entry, in evaluation order.
     std::vector<std::wstring> UserVariables;

@@ -11,9 +11,8 @@
 #include "run/RunState.h"
 #include "undo/RemoveFiles.h"
 #include "uninstall/SettingFiles.h"
-#include "undo/RemoveRegistrations.h"
 #include "undo/RemoveRegistryEntries.h"
-#include "undo/RestoreEnvironment.h"
+#include "undo/ReverseRecord.h"
 #include "uninstall/UninstallCommands.h"
 #include "uninstall/UninstallPrompts.h"
 
@@ -38,14 +37,8 @@ UninstallOutcome RunUninstallation(const IniDocument& record, const std::wstring
     run.ErrorsOccurred = false;
     UninstallOutcome outcome;
     RunUninstallCommands(record, kRecordExecBefore);
-    RemoveRegistrations(record);
-    RestoreEnvironment(record);
-    RemoveIniValues(record);
-    RemoveRegistryValues(record);
-    RemoveRegistryKeys(record);
     outcome.record = RecordFiles(record);
-    std::vector<std::wstring> inUse = RemoveFiles(record, outcome.record);
-    RemoveFolders(record);
+    std::vector<std::wstring> inUse = ReverseRecordEntries(record, outcome.record);
     std::vector<std::wstring> ours = inUse;
     ours.insert(ours.end(), outcome.record.begin(), outcome.record.end());
     if (const std::vector<std::wstring> holding = FoldersWithOtherFiles(record, ours); !holding.empty()) {

@@ -66,6 +66,7 @@
 //
 //   wait [CLASS]        until the form (of CLASS, default TForm1) is idle; later steps use CLASS
 //   wait-text ID=TEXT   until control ID's text equals TEXT
+//   wait-least ID=N     until progress bar ID's position is at least N
 //   wait-visible ID     until control ID is visible
 //   sleep MS            waits MS milliseconds
 //   snap [NAME]         reports the form (FORM line) and each of its visible controls (CONTROL
@@ -218,7 +219,7 @@ struct Rule {
 };
 
 enum class StepKind {
-    Wait, WaitText, WaitVisible, Sleep, Snap, Click, ClickCaption, Type, Select, Check, Uncheck,
+    Wait, WaitText, WaitLeast, WaitVisible, Sleep, Snap, Click, ClickCaption, Type, Select, Check, Uncheck,
     Key, Close, BrowseOk, BrowseCancel,
 };
 
@@ -270,7 +271,7 @@ constexpr KeyName kKeys[] = {{L"ENTER", VK_RETURN, false}, {L"ESCAPE", VK_ESCAPE
 std::optional<Step> ParseStep(const std::wstring& source, std::wstring& error) {
     static const std::pair<const wchar_t*, StepKind> kNames[] = {
         {L"wait", StepKind::Wait},       {L"wait-text", StepKind::WaitText},
-        {L"wait-visible", StepKind::WaitVisible},
+        {L"wait-visible", StepKind::WaitVisible}, {L"wait-least", StepKind::WaitLeast},
         {L"sleep", StepKind::Sleep},     {L"snap", StepKind::Snap},
         {L"click", StepKind::Click},     {L"click-caption", StepKind::ClickCaption},
         {L"type", StepKind::Type},       {L"select", StepKind::Select},
@@ -320,6 +321,13 @@ std::optional<Step> ParseStep(const std::wstring& source, std::wstring& error) {
     case StepKind::Type:
         if (!idAndText()) return fail(L"ID=TEXT");
         break;
+    case StepKind::WaitLeast: {
+        if (!idAndText()) return fail(L"ID=N");
+        auto least = ParseNumber(step.text, 1 << 30);
+        if (!least) return fail(L"ID=N");
+        step.number = *least;
+        break;
+    }
     case StepKind::Select: {
         if (!idAndText()) return fail(L"ID=INDEX");
         auto index = ParseNumber(step.text, 1 << 30);
@@ -1329,6 +1337,7 @@ private:
             return Wait(static_cast<DWORD>(std::min<ULONGLONG>(due - now, kPollMs)));
         }
         case StepKind::WaitText:
+        case StepKind::WaitLeast:
         case StepKind::WaitVisible: {
             HWND form = FindForm(formClass_);
             HWND control = form ? FindControl(form, step.id) : nullptr;
@@ -1339,6 +1348,10 @@ private:
             } else if (step.kind == StepKind::WaitVisible) {
                 if (IsWindowVisible(control)) return Done();
                 reason_ = ControlName(step.id) + L" is hidden";
+            } else if (step.kind == StepKind::WaitLeast) {
+                const LRESULT position = SendWithTimeout(control, PBM_GETPOS).value_or(0);
+                if (position >= step.number) return Done();
+                reason_ = ControlName(step.id) + L" stands at " + std::to_wstring(position);
             } else {
                 const std::wstring text = ControlText(control);
                 if (text == step.text) return Done();

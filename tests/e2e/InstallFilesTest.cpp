@@ -170,7 +170,7 @@ TEST_F(InstallFiles, UnreadableSizeIsACorruptSetup) {
     auto r = Install(setup);
     EXPECT_EQ(r.exitCode, 1u) << r.rawOutput;
     EXPECT_TRUE(r.boxes.empty()) << r.rawOutput;  // silent: no box
-    EXPECT_EQ(ReadBytes(app_ / "a.txt"), "a");    // what was installed stays
+    EXPECT_FALSE(fs::exists(app_ / "a.txt"));     // what was installed is taken back
     EXPECT_FALSE(fs::exists(app_ / "c.txt"));
     EXPECT_FALSE(fs::exists(app_ / "Uninstall.ini"));
 }
@@ -221,9 +221,11 @@ TEST_F(InstallFiles, DamagedArchiveIsAFailedCopy) {
             EXPECT_EQ(box.icon, "error");
             EXPECT_EQ(box.defaultButton, "Retry");
         }
-        EXPECT_EQ(LoggedErrors(), Strings(c.boxes, "Error file: " + In("bad.bin")));
-        EXPECT_FALSE(fs::exists(app_ / "bad.bin"));  // nothing of it is put in place
         const bool aborted = c.exitCode == 1;
+        Strings log(c.boxes, "Error file: " + In("bad.bin"));
+        if (aborted) log = WithRollbackLines(log);
+        EXPECT_EQ(LoggedErrors(), log);
+        EXPECT_FALSE(fs::exists(app_ / "bad.bin"));  // nothing of it is put in place
         EXPECT_EQ(fs::exists(app_ / "good.txt"), !aborted);
         EXPECT_EQ(RecordValues(InstalledRecord(app_), "Files"),
                   aborted ? Strings{} : (Strings{In("good.txt"), In("Uninstall.ini")}));
@@ -252,8 +254,8 @@ TEST_F(InstallFiles, FolderThatCannotBeCreatedEndsTheInstallation) {
         auto r = Install(setup);
         EXPECT_EQ(r.exitCode, 1u) << r.rawOutput;
         EXPECT_TRUE(r.boxes.empty()) << r.rawOutput;
-        EXPECT_EQ(LoggedErrors(), Strings{"Error creating folder: " + c.folder});
-        EXPECT_EQ(ReadBytes(app_ / "a.txt"), "a");  // what was installed stays
+        EXPECT_EQ(LoggedErrors(), WithRollbackLines({"Error creating folder: " + c.folder}));
+        EXPECT_FALSE(fs::exists(app_ / "a.txt"));  // what was installed is taken back
         EXPECT_FALSE(fs::exists(app_ / "c.txt"));
         EXPECT_FALSE(fs::exists(app_ / "Uninstall.ini"));
         EXPECT_TRUE(fs::is_regular_file(app_ / "blocker"));

@@ -194,9 +194,9 @@ TEST_F(InstallQuestions, CopyThatCannotBeWrittenAsksAbortRetryIgnore) {
     EXPECT_EQ(RecordValues(InstalledRecord(app_), "Files"), (Strings{In("after.txt"), In("Uninstall.ini")}));
 }
 
-// Failures that end the installation with code 1 and leave no record: a folder that cannot be
-// made (the message of the language file, then the end), and an entry whose size is no number
-// (a fixed message in the system's error box, with its caption).
+// Failures that end the installation with code 1, rolled back, with no record: a folder that
+// cannot be made (the message of the language file, then the end), and an entry whose size is no
+// number (a fixed message in the system's error box, with its caption).
 TEST_F(InstallQuestions, FailuresThatEndTheInstallation) {
     WriteBytes(app_ / "blocker", "a file where a folder should be");
     const std::string folderText = "Error creating directory:\r\n" + In("blocker") +
@@ -228,8 +228,8 @@ TEST_F(InstallQuestions, FailuresThatEndTheInstallation) {
         EXPECT_EQ(r.boxes[0].buttons, Strings{"OK"});
         EXPECT_EQ(r.boxes[0].icon, "error");
         EXPECT_EQ(r.boxes[0].owner, std::nullopt);
-        EXPECT_EQ(SavedLogLines(), c.log);
-        EXPECT_EQ(ReadBytes(app_ / "a.txt"), "a");
+        EXPECT_EQ(SavedLogLines(), WithRollbackLines(c.log));
+        EXPECT_FALSE(fs::exists(app_ / "a.txt"));
         EXPECT_FALSE(fs::exists(app_ / "c.txt"));
         EXPECT_FALSE(fs::exists(app_ / "Uninstall.ini"));
     }

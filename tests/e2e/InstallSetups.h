@@ -134,6 +134,12 @@ inline std::string WinPath(const std::filesystem::path& path) {
     return ToWinePath(path);
 }
 
+// `log` with the last lines of the setup log of a run that was rolled back.
+inline std::vector<std::string> WithRollbackLines(std::vector<std::string> log) {
+    log.insert(log.end(), {"Installation not completed, undoing its changes", "Changes undone"});
+    return log;
+}
+
 // The lines of the setup log that the last run saved in the user's temporary folder.
 inline std::vector<std::string> SavedLogLines() {
     const std::string log = ReadBytes(UserTempDir() / "QZSETUPLOG.TXT");

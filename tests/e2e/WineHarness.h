@@ -62,6 +62,7 @@ struct Answer {
 //   "wait [CLASS]"         until the form is there, enabled, with no box open, and idle
 //   "wait-text ID=TEXT"    until control ID's text equals TEXT
 //   "wait-visible ID"      until control ID is visible
+//   "wait-least ID=N"      until progress bar ID's position is at least N
 //   "sleep MS"
 //   "snap [NAME]"          the form and its visible controls, into DriverResult::snaps
 //   "click ID"             a button, check box, radio button, or a static of style SS_NOTIFY

@@ -67,6 +67,7 @@ TEST_F(AddRemoveEntryTest, AGuidTheRecordCouldNotNameMakesNoKey) {
 TEST_F(AddRemoveEntryTest, ValuesOfTheEntry) {
     ConfigureProduct();
     qz::Run().MainExecutable = L"C:\\Program Files\\Test App\\App.exe";
+    RecordAddRemoveEntry();
     WriteAddRemoveEntry();
     EXPECT_FALSE(qz::Run().ErrorsOccurred);
 
@@ -152,6 +153,7 @@ TEST_F(AddRemoveEntryTest, RootAndViewFollowTheRun) {
         qz::Run().Setup64Bit = c.setup64Bit;
         qz::Run().PerUserInstall = c.perUser;
         ConfigureProduct();
+        RecordAddRemoveEntry();
         WriteAddRemoveEntry();
         EXPECT_TRUE(EntryIn(c.root, c.view));
         if (c.root == HKEY_LOCAL_MACHINE) {

@@ -12,6 +12,7 @@
 
 #include "run/RunState.h"
 #include "install/Installation.h"
+#include "install/ReplacedFiles.h"
 #include "platform/FileIO.h"
 #include "platform/IniFile.h"
 #include "platform/RegistryKey.h"
@@ -138,7 +139,10 @@ TEST_F(InstallRecordTest, NewRecordIsSavedAsUtf8AndCopiedIntoTheInstallationFold
         AddToInstallRecord(L"Files", fields.installDir + L"\\Sub\\" + file);
     AddToInstallRecord(L"Folders", fields.installDir + L"\\Sub");
     AddToInstallRecord(L"Files", InstalledRecord());
-    SaveInstallRecord();
+    EXPECT_TRUE(SaveInstallRecord());
+    // The earlier record went aside, to be put back should the run be rolled back.
+    EXPECT_EQ(fixtures::NamesIn(fields.installDir).size(), 3u);
+    DiscardReplacedFiles();
 
     const std::string saved = Bytes(WorkingRecord());
     EXPECT_EQ(Bytes(InstalledRecord()), saved);
@@ -168,7 +172,7 @@ TEST_F(InstallRecordTest, EntriesThatWouldSpanLinesAreNotWritten) {
     EXPECT_FALSE(AddToInstallRecord(L"ExecAfterUninstall", L"C:\\clean.exe*?x\r\n[Files]\r\n1=C:\\Windows*?NORMAL*?YES*?NO"));
     EXPECT_TRUE(qz::Run().ErrorsOccurred);
     EXPECT_EQ(qz::Run().Log.Lines().size(), 2u);
-    SaveInstallRecord();
+    EXPECT_TRUE(SaveInstallRecord());
 
     const IniDocument record = IniDocument::FromBytes(Bytes(InstalledRecord()), TextEncoding::Ansi);
     EXPECT_EQ(record.Sections(), (std::vector<std::wstring>{L"Messages", L"Updater", L"General", L"Files"}));
@@ -194,7 +198,7 @@ TEST_F(InstallRecordTest, UpdateContinuesTheInstalledRecordInItsEncoding) {
     WriteRecordHeader();
     AddToInstallRecord(L"Files", L"C:\\Caf\u00E9\\new.txt");
     AddToInstallRecord(L"Fonts", L"C:\\F.TTF");
-    SaveInstallRecord();
+    EXPECT_TRUE(SaveInstallRecord());
 
     const std::string saved = Bytes(InstalledRecord());
     EXPECT_TRUE(saved.starts_with("[Messages]\r\n0=New text\r\n1=\r\n"));
@@ -219,18 +223,19 @@ TEST_F(InstallRecordTest, WithoutUninstallTheRecordStaysInTheTemporaryFolder) {
     ASSERT_TRUE(WriteWholeFile(InstalledRecord(), "earlier"));
     OpenInstallRecord();
     WriteRecordHeader();
-    SaveInstallRecord();
+    EXPECT_TRUE(SaveInstallRecord());
     EXPECT_TRUE(Bytes(WorkingRecord()).starts_with("\xEF\xBB\xBF[Messages]"));
     EXPECT_EQ(Bytes(InstalledRecord()), "earlier");
 }
 
-TEST_F(InstallRecordTest, FailedCopyIntoTheInstallationFolderIsIgnored) {
+// The installation then fails and is rolled back: the uninstaller could not remove it.
+TEST_F(InstallRecordTest, FailedCopyIntoTheInstallationFolderIsAFailure) {
     Configure(L"AppName=A\n");
     qz::Run().UninstallEnabled = true;
     fields.installDir += L"\\Missing";
     OpenInstallRecord();
     WriteRecordHeader();
-    SaveInstallRecord();
+    EXPECT_FALSE(SaveInstallRecord());
     EXPECT_TRUE(FileExists(WorkingRecord()));
     EXPECT_FALSE(DirectoryExists(fields.installDir));
 }
