@@ -123,9 +123,13 @@ TEST_F(RollbackTest, TheJournalTakesWhatTheRecordLeavesOut) {
     qz::Run().InstallJournal = InstallRecordDocument{};
     qz::Run().UninstallEnabled = true;
     WriteRegistryEntry(L"HKCU\\" + kKey + L"\\Sub*?Name*?REG_SZ*?x*?Yes*?No*?32-bit");
+    // The level above the entry's own key was only on its way: it goes when empty.
     EXPECT_EQ(Values(qz::Run().InstallJournal.Document, L"RegistryKeys"),
-              (std::vector<std::wstring>{L"3HKEY_CURRENT_USER\\" + kKey, L"3HKEY_CURRENT_USER\\" + kKey + L"\\Sub"}));
+              (std::vector<std::wstring>{L"3HKEY_CURRENT_USER\\" + kKey + L"\\Sub"}));
+    EXPECT_EQ(Values(qz::Run().InstallJournal.Document, L"RegistryParentKeys"),
+              (std::vector<std::wstring>{L"3HKEY_CURRENT_USER\\" + kKey}));
     EXPECT_TRUE(Values(qz::Run().InstallRecord.Document, L"RegistryKeys").empty());
+    EXPECT_TRUE(Values(qz::Run().InstallRecord.Document, L"RegistryParentKeys").empty());
 }
 
 // Sets AbortRequested, as a confirmed Cancel does, once the INI phase begins.
