@@ -247,7 +247,8 @@ TEST_F(Language, NoLanguageFileIsCodeFour) {
 }
 
 TEST_F(Language, ShippedFontDoesNotHoldUpTheRun) {
-    TestProject project{BasicConfig()};
+    // The wizard waits on the ready page: closing it ends the run before anything is installed.
+    TestProject project{BasicConfig("DialogReady=1\r\n")};
     project.header["QzFirstFace.ttf"] = qz::testing_support::TinyFont(L"QzFirstFace");
     project.header["QzSecondFace.ttf"] = qz::testing_support::TinyFont(L"QzSecondFace");
     project.header["font.ini"] = "[Font]\r\nTextSize=9\r\nHeaderSize=14\r\nCharset=0\r\n";

@@ -20,6 +20,9 @@ protected:
     fs::path Build(const std::string& setupKeys = "") {
         return BuildTestSetup({BasicConfig(setupKeys)}, dir_);
     }
+    // A setup whose wizard waits on the ready page, so that closing it ends the run before
+    // anything is installed: a Cancel while installing is rolled back and ends with 1.
+    fs::path BuildStoppingAtReady(const std::string& setupKeys = "") { return Build("DialogReady=1\r\n" + setupKeys); }
 };
 
 std::string Corrupted(int code) {
@@ -77,7 +80,7 @@ TEST_F(Startup, SilentOrInteractiveBySwitchAndConfiguration) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.setupKeys + (c.args.empty() ? "" : c.args[0]));
-        fs::path setup = Build(c.setupKeys);
+        fs::path setup = BuildStoppingAtReady(c.setupKeys);
         DriverOptions options;
         options.closeWindow = true;
         AnswerExitQuestion(options);
@@ -113,7 +116,7 @@ TEST_F(Startup, WizardThatCannotOpenItsWindowEndsCleanly) {
 }
 
 TEST_F(Startup, LogHasTheFiveOpeningLines) {
-    fs::path setup = Build();
+    fs::path setup = BuildStoppingAtReady();
     for (bool silent : {true, false}) {
         std::vector<std::string> args{"/L"};
         if (silent) args.push_back("/S");
@@ -219,7 +222,7 @@ TEST_F(Startup, EveryThreeDigitNameTakenStillInstalls) {
 
 TEST_F(Startup, PlantedDllsBesideTheSetupAreNeverLoaded) {
     const fs::path folder = dir_ / "downloads";
-    fs::path setup = Build();
+    fs::path setup = BuildStoppingAtReady();
     fs::create_directories(folder);
     fs::copy_file(setup, folder / "setup.exe");
     ASSERT_TRUE(qz::fixtures::PlantDlls(EngineDir() / "planted.dll", folder));

@@ -13,9 +13,11 @@ namespace {
 class Variables : public SetupRunTest {
 protected:
 
-    // A setup whose [Variables] section holds `entries` as keys 0, 1, ...
+    // A setup whose [Variables] section holds `entries` as keys 0, 1, ... Its wizard waits on the
+    // ready page, so that closing it ends the run before anything is installed (a Cancel while
+    // installing is rolled back and ends with 1).
     fs::path Build(const std::vector<std::string>& entries, const std::string& setupKeys = "") {
-        std::string config = BasicConfig(setupKeys) + "[Variables]\r\n";
+        std::string config = BasicConfig("DialogReady=1\r\n" + setupKeys) + "[Variables]\r\n";
         for (size_t i = 0; i < entries.size(); ++i) config += std::to_string(i) + "=" + entries[i] + "\r\n";
         return BuildTestSetup({config}, dir_);
     }
