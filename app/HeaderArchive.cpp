@@ -24,7 +24,7 @@ bool CopyHeader(const InFile& setupFile, const TrailerLocation& trailer, const s
     while (left > 0) {
         size_t n = static_cast<size_t>(std::min<uint64_t>(left, buf.size()));
         if (!setupFile.ReadExactAt(from, buf.data(), n) || !out.Write(buf.data(), n)) {
-            out.Close();
+            (void)out.Close();  // best-effort cleanup: the copy failed already
             return false;
         }
         from += n;

@@ -102,8 +102,8 @@ private:
     void Remove() {
         held_.Close();
         heldFolder_.reset();
-        if (!file_.empty()) DeleteFileAt(file_);
-        if (!folder_.empty()) RemoveDir(folder_);
+        if (!file_.empty()) (void)DeleteFileAt(file_);  // best-effort cleanup
+        if (!folder_.empty()) (void)RemoveDir(folder_);  // best-effort cleanup
     }
 
     std::wstring folder_, file_;  // each once this created it

@@ -56,7 +56,7 @@ public:
         changed_.notify_all();
         for (auto& w : workers_) w.join();
         for (const auto& job : jobs_)
-            if (job.done && job.size) DeleteFileAt(job.scratch);
+            if (job.done && job.size) (void)DeleteFileAt(job.scratch);  // best-effort cleanup
     }
     ParallelBatch(const ParallelBatch&) = delete;
     ParallelBatch& operator=(const ParallelBatch&) = delete;
@@ -81,7 +81,7 @@ public:
                 result.error = L"cannot write the output file";
                 return result;
             }
-            if (job.size) DeleteFileAt(job.scratch);
+            if (job.size) (void)DeleteFileAt(job.scratch);  // appended already; a scratch file left is harmless
             if (job.size) appendedBytes_ += *job.size;
             result.sizes.push_back(job.size);
             {
@@ -126,7 +126,7 @@ private:
                         size.reset();
                         error = L"cannot write " + jobs_[i].scratch;
                     }
-                    if (!size) DeleteFileAt(jobs_[i].scratch);
+                    if (!size) (void)DeleteFileAt(jobs_[i].scratch);  // best-effort cleanup of a failed job
                 }
             }
             {

@@ -30,7 +30,7 @@ public:
     ScratchFiles(const ScratchFiles&) = delete;
     ScratchFiles& operator=(const ScratchFiles&) = delete;
     ~ScratchFiles() {
-        for (const auto& path : paths_) DeleteFileAt(path);
+        for (const auto& path : paths_) (void)DeleteFileAt(path);  // best-effort cleanup
     }
     const std::wstring& Add(std::wstring path) { return paths_.emplace_back(std::move(path)); }
 
@@ -117,11 +117,12 @@ std::string GenerateSetupConfig(const Project& project, uint64_t engineSize,
     uint64_t totalSize = 0;
     for (const auto& item : project.files) totalSize += item.size;
 
-    config.WriteString(kSetup, L"EngineSize", std::to_wstring(engineSize));
-    config.WriteString(kSetup, L"TotalFiles", std::to_wstring(project.files.size()));
-    config.WriteString(kSetup, L"TotalSize", std::to_wstring(totalSize));
+    // Fixed names with numbers and a checked date (IsBuildDate): these fit by construction.
+    (void)config.WriteString(kSetup, L"EngineSize", std::to_wstring(engineSize));
+    (void)config.WriteString(kSetup, L"TotalFiles", std::to_wstring(project.files.size()));
+    (void)config.WriteString(kSetup, L"TotalSize", std::to_wstring(totalSize));
     if (config.ReadString(kSetup, L"BuildDate").empty())
-        config.WriteString(kSetup, L"BuildDate", buildDate);
+        (void)config.WriteString(kSetup, L"BuildDate", buildDate);
 
     for (const auto& key : project.config.Keys(kFiles))
         while (config.DeleteKey(kFiles, key)) {}  // repeated keys too: no source path stays behind
@@ -132,7 +133,8 @@ std::string GenerateSetupConfig(const Project& project, uint64_t engineSize,
             value = item.destination + L"?" + std::to_wstring(*archiveSizes[i]) + L"?" +
                     item.overwrite + L"?" + item.uninstall;
         }
-        config.WriteString(kFiles, std::to_wstring(i), value);
+        // The fields of one trimmed project line and a number: the value fits by construction.
+        (void)config.WriteString(kFiles, std::to_wstring(i), value);
     }
     return config.ToBytes();
 }

@@ -128,12 +128,12 @@ bool SignOnce(const SigningOptions& o, const char* digest, bool nest, std::optio
     const std::wstring signedPath = path + L".sig";
     auto status = RunProgram(OsslsigncodeArguments(o, digest, nest, path, signedPath), password);
     if (status != 0) {
-        DeleteFileAt(signedPath);
+        (void)DeleteFileAt(signedPath);  // best-effort cleanup: the signing failed already
         error = Failure("osslsigncode", status);
         return false;
     }
     if (!ReplaceFileWith(signedPath, path)) {
-        DeleteFileAt(signedPath);
+        (void)DeleteFileAt(signedPath);  // best-effort cleanup: the replacement failed already
         error = L"cannot replace " + path + L" with its signed copy";
         return false;
     }

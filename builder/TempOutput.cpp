@@ -9,8 +9,9 @@ TempOutput::TempOutput(std::wstring finalPath)
 
 TempOutput::~TempOutput() {
     if (!created_ || committed_) return;
-    file_.Close();
-    DeleteFileAt(tempPath_);
+    // Best-effort cleanup of an output that is not committed.
+    (void)file_.Close();
+    (void)DeleteFileAt(tempPath_);
 }
 
 bool TempOutput::Create() {

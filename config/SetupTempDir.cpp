@@ -25,12 +25,12 @@ void CleanupSetupTempDir(const std::wstring& setupTempDir, const std::wstring& t
     if (!setupTempDir.empty()) {
         // Only the files directly inside: a subfolder keeps the folder in place.
         for (const auto& entry : ListDirectory(setupTempDir))
-            if (!entry.isDirectory) DeleteFileAt(JoinPath(setupTempDir, entry.name));
-        if (DirectoryExists(setupTempDir)) RemoveDir(setupTempDir);
+            if (!entry.isDirectory) (void)DeleteFileAt(JoinPath(setupTempDir, entry.name));  // best-effort cleanup
+        if (DirectoryExists(setupTempDir)) (void)RemoveDir(setupTempDir);  // best-effort cleanup
     }
     std::wstring logPath = JoinPath(tempDir, kSetupLogName);
     if (!logEnabled) {
-        if (FileExists(logPath)) DeleteFileAt(logPath);
+        if (FileExists(logPath)) (void)DeleteFileAt(logPath);  // best-effort cleanup
     } else {
         log.Save(logPath);
     }

@@ -100,7 +100,7 @@ void ExpandBatchFile(const std::wstring& program) {
     const std::optional<std::string> bytes = ReadWholeFile(program);
     if (!bytes) return;
     const DecodedText decoded = DecodeText(*bytes, TextEncoding::Ansi);
-    WriteWholeFile(program, EncodeText(ExpandVariables(decoded.text), decoded.encoding));
+    (void)WriteWholeFile(program, EncodeText(ExpandVariables(decoded.text), decoded.encoding));  // passed over as before
 }
 
 }  // namespace
@@ -149,7 +149,7 @@ bool RunCommand(CommandTiming timing, std::wstring_view entryText) {
     if (FileExists(program))
         (void)RunProgram(nullptr, program, parameters.text, show, entry->wait == L"YES", entry->runAsAdministrator == L"YES");  // not started: passed over
     else
-        ShellOpen(nullptr, program, {}, {}, show);  // a web address or a document; its result is not ours to judge
+        (void)ShellOpen(nullptr, program, {}, {}, show);  // a web address or a document; its result is not ours to judge
     ProcessMessages();
     return IsWizardTiming(timing) && FileExists(ExpandVariables(kStayMarker));
 }

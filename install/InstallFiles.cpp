@@ -92,8 +92,9 @@ public:
         return ok;
     }
     void Discard() {
-        file_.Close();
-        if (!path_.empty()) DeleteFileAt(std::exchange(path_, std::wstring()));
+        // Best-effort cleanup of a partial file.
+        (void)file_.Close();
+        if (!path_.empty()) (void)DeleteFileAt(std::exchange(path_, std::wstring()));
     }
 
 private:
@@ -247,7 +248,7 @@ std::optional<EntryEnd> FilePhase::MoveIntoPlace(const Entry& entry, const std::
     RunState& run = Run();
     const std::wstring& destination = entry.destination;
     if (mode == kOverwriteIfNewer && !deleteFirst && FileExists(destination) && !IsNewerFile(staged, destination)) {
-        DeleteFileAt(staged);
+        (void)DeleteFileAt(staged);  // best-effort cleanup: the new file is not wanted
         return Skip(entry, true);
     }
 
@@ -262,12 +263,12 @@ std::optional<EntryEnd> FilePhase::MoveIntoPlace(const Entry& entry, const std::
         run.Log.AddLogLine(L"Error file: " + destination);
         switch (AskAbortRetryIgnore(FormattedLanguageText(L"Messages", 14, destination))) {
             case IDABORT:
-                DeleteFileAt(staged);
+                (void)DeleteFileAt(staged);  // best-effort cleanup: a failure showed at the move
                 return EntryEnd::Abort;
             case IDRETRY:
                 continue;
             default:
-                DeleteFileAt(staged);
+                (void)DeleteFileAt(staged);  // best-effort cleanup: a failure showed at the move
                 return PassOver(entry);
         }
     }
@@ -378,7 +379,7 @@ void CancelOtherEntriesFor(const std::wstring& path) {
     const std::wstring upperPath = UpperCase(path);
     for (const std::wstring& key : config.Keys(L"Others")) {
         const std::wstring entry = UpperCase(ExpandVariables(config.ReadString(L"Others", key)));
-        if (entry.find(upperPath) != std::wstring::npos) config.WriteString(L"Others", key, L"");
+        if (entry.find(upperPath) != std::wstring::npos) (void)config.WriteString(L"Others", key, L"");  // an existing key, blank: fits
     }
 }
 

@@ -116,7 +116,7 @@ void JournalChange(std::wstring_view section, std::wstring_view value) {
 void WithdrawJournalChange(std::wstring_view section, std::wstring_view value) {
     IniDocument& journal = Run().InstallJournal.Document;
     for (const std::wstring& key : journal.Keys(section))
-        if (journal.ReadString(section, key) == value) journal.DeleteKey(section, key);
+        if (journal.ReadString(section, key) == value) (void)journal.DeleteKey(section, key);  // the key exists
 }
 
 bool RecordChange(std::wstring_view section, std::wstring_view value, bool forUninstaller) {

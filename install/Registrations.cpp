@@ -107,7 +107,7 @@ void SetScreenSaver(const std::wstring& path) {
         return;
     }
     const SystemProgramStart start = ScreenSaverStart(path);
-    if (!start.program.empty()) ShellOpen(nullptr, start.program, start.parameters, {}, SW_SHOWNORMAL);
+    if (!start.program.empty()) (void)ShellOpen(nullptr, start.program, start.parameters, {}, SW_SHOWNORMAL);  // not waited for, not judged
     Record(kRecordScreenSaver, path, true);
 }
 
@@ -121,8 +121,9 @@ void SetWallpaper(const std::wstring& path) {
         const std::optional<std::wstring> text = EarlierWallpaperText(earlier);
         if (run.UninstallEnabled && !RecordableEntry(text, earlier)) return;
         if (text) RecordChange(kRecordWallpaper, *text, true);
-        desktop.WriteString(L"Wallpaper", path);
-        desktop.WriteString(L"TileWallpaper", L"0");
+        // Passed over as before: a wallpaper that cannot be set is no failure of the installation.
+        (void)desktop.WriteString(L"Wallpaper", path);
+        (void)desktop.WriteString(L"TileWallpaper", L"0");
         desktop.Close();
     }
     // Without a path the desktop takes the setting from the registry and tells the programs.

@@ -5,6 +5,6 @@ namespace qz {
 
 // Loads comctl32 (version 6, which the engine's manifest asks for) and registers its classes;
 // false when that is not possible.
-bool InitCommonControlsOnce();
+[[nodiscard]] bool InitCommonControlsOnce();
 
 }  // namespace qz

@@ -146,7 +146,7 @@ OutFile::OutFile(OutFile&& other) noexcept
     : handle_(std::exchange(other.handle_, nullptr)), failed_(other.failed_) {}
 OutFile& OutFile::operator=(OutFile&& other) noexcept {
     if (this != &other) {
-        Close();
+        (void)Close();  // the file given up was the caller's to close and check
         handle_ = std::exchange(other.handle_, nullptr);
         failed_ = other.failed_;
     }
@@ -154,7 +154,7 @@ OutFile& OutFile::operator=(OutFile&& other) noexcept {
 }
 
 bool OutFile::Create(const std::wstring& path) {
-    Close();
+    (void)Close();  // a file still open here was given up by the caller
     failed_ = false;
     HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -164,7 +164,7 @@ bool OutFile::Create(const std::wstring& path) {
 }
 
 bool OutFile::CreateNew(const std::wstring& path) {
-    Close();
+    (void)Close();  // a file still open here was given up by the caller
     failed_ = false;
     HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                            nullptr);
@@ -403,7 +403,7 @@ std::optional<FileStamp> InFile::Stamp() const {
 OutFile::OutFile(OutFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)), failed_(other.failed_) {}
 OutFile& OutFile::operator=(OutFile&& other) noexcept {
     if (this != &other) {
-        Close();
+        (void)Close();  // the file given up was the caller's to close and check
         fd_ = std::exchange(other.fd_, -1);
         failed_ = other.failed_;
     }
@@ -411,14 +411,14 @@ OutFile& OutFile::operator=(OutFile&& other) noexcept {
 }
 
 bool OutFile::Create(const std::wstring& path) {
-    Close();
+    (void)Close();  // a file still open here was given up by the caller
     failed_ = false;
     fd_ = ::open(NarrowPath(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     return fd_ >= 0;
 }
 
 bool OutFile::CreateNew(const std::wstring& path) {
-    Close();
+    (void)Close();  // a file still open here was given up by the caller
     failed_ = false;
     fd_ = ::open(NarrowPath(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     return fd_ >= 0;

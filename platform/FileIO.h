@@ -76,25 +76,25 @@ private:
 class OutFile {
 public:
     OutFile() = default;
-    ~OutFile() { Close(); }
+    ~OutFile() { (void)Close(); }  // a file closed here was given up; Close says how writes ended
     OutFile(const OutFile&) = delete;
     OutFile& operator=(const OutFile&) = delete;
     OutFile(OutFile&& other) noexcept;
     OutFile& operator=(OutFile&& other) noexcept;
 
-    bool Create(const std::wstring& path);
+    [[nodiscard]] bool Create(const std::wstring& path);
     // Creates the file only when no file of that name exists; never truncates one.
-    bool CreateNew(const std::wstring& path);
+    [[nodiscard]] bool CreateNew(const std::wstring& path);
     [[nodiscard]] bool IsOpen() const;
-    bool Write(const void* data, size_t size);
-    bool Write(std::string_view data) { return Write(data.data(), data.size()); }
+    [[nodiscard]] bool Write(const void* data, size_t size);
+    [[nodiscard]] bool Write(std::string_view data) { return Write(data.data(), data.size()); }
     std::optional<uint64_t> Position() const;
-    bool Seek(uint64_t offset);
-    bool Truncate();  // cuts the file at the current position
+    [[nodiscard]] bool Seek(uint64_t offset);
+    [[nodiscard]] bool Truncate();  // cuts the file at the current position
     // Writes what the system still buffers to the disk; false when that fails.
     [[nodiscard]] bool Flush();
     // Closes the file; false when the last writes could not be completed.
-    bool Close();
+    [[nodiscard]] bool Close();
 
 private:
 #ifdef _WIN32
@@ -108,13 +108,13 @@ private:
 [[nodiscard]] bool FileExists(const std::wstring& path);  // a file, not a folder
 [[nodiscard]] bool DirectoryExists(const std::wstring& path);
 // Creates one folder; false when it exists already or cannot be created.
-bool CreateDir(const std::wstring& path);
+[[nodiscard]] bool CreateDir(const std::wstring& path);
 // Creates a folder and its missing parents; true when the folder exists afterwards.
-bool ForceDirectories(const std::wstring& path);
-bool DeleteFileAt(const std::wstring& path);
-bool RemoveDir(const std::wstring& path);  // an empty folder
+[[nodiscard]] bool ForceDirectories(const std::wstring& path);
+[[nodiscard]] bool DeleteFileAt(const std::wstring& path);
+[[nodiscard]] bool RemoveDir(const std::wstring& path);  // an empty folder
 // Renames a file, replacing an existing file of the new name.
-bool ReplaceFileWith(const std::wstring& from, const std::wstring& to);
+[[nodiscard]] bool ReplaceFileWith(const std::wstring& from, const std::wstring& to);
 
 struct DirEntry {
     std::wstring name;
@@ -124,7 +124,7 @@ struct DirEntry {
 [[nodiscard]] std::vector<DirEntry> ListDirectory(const std::wstring& path);
 
 [[nodiscard]] std::optional<std::string> ReadWholeFile(const std::wstring& path);
-bool WriteWholeFile(const std::wstring& path, std::string_view data);
+[[nodiscard]] bool WriteWholeFile(const std::wstring& path, std::string_view data);
 
 // Modification time as seconds since 1970 (UTC), or nullopt.
 [[nodiscard]] std::optional<int64_t> FileModificationTime(const std::wstring& path);

@@ -66,7 +66,7 @@ bool ReplaceFileContents(const std::wstring& target, std::string_view bytes) {
     if (!beside) return false;
     const bool written = file.Write(bytes) && file.Flush();
     if (file.Close() && written && ReplaceFileWith(*beside, target)) return true;
-    DeleteFileAt(*beside);
+    (void)DeleteFileAt(*beside);  // best-effort cleanup: the replacement failed already
     return false;
 }
 

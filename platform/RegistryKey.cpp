@@ -201,7 +201,8 @@ bool RegistryKey::DeleteTree(const std::wstring& name, REGSAM view) {
         RegistryKey child;
         if (!child.Open(key_, name, KEY_READ | DELETE | view)) return Check(child.LastError());
         // Listed once: deleting while enumerating would shift the indexes.
-        for (const std::wstring& sub : child.SubKeyNames()) child.DeleteTree(sub, view);
+        // A subkey left behind shows below: a key with subkeys is not deleted.
+        for (const std::wstring& sub : child.SubKeyNames()) (void)child.DeleteTree(sub, view);
     }
     // Windows XP's 32-bit advapi32 lacks RegDeleteKeyExW; there the view needs no naming.
     using RegDeleteKeyExWFn = LONG(WINAPI*)(HKEY, LPCWSTR, REGSAM, DWORD);

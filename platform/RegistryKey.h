@@ -51,7 +51,7 @@ public:
     // Opens an existing key; false (and the Win32 error in LastError) when it does not open.
     [[nodiscard]] bool Open(HKEY root, const std::wstring& subKey, REGSAM access);
     // Opens the key, creating it and its missing parents.
-    bool Create(HKEY root, const std::wstring& subKey, REGSAM access);
+    [[nodiscard]] bool Create(HKEY root, const std::wstring& subKey, REGSAM access);
     // True when the key exists and opens with `access`.
     [[nodiscard]] static bool Exists(HKEY root, const std::wstring& subKey, REGSAM access);
     // True only when the key is really absent (ERROR_FILE_NOT_FOUND) in the view that the view
@@ -82,15 +82,15 @@ public:
     [[nodiscard]] bool IsEmpty() const;
 
     // `type` is REG_SZ or REG_EXPAND_SZ.
-    bool WriteString(const std::wstring& name, const std::wstring& value, DWORD type = REG_SZ);
-    bool WriteDword(const std::wstring& name, DWORD value);
-    bool WriteBinary(const std::wstring& name, const std::vector<uint8_t>& bytes);
+    [[nodiscard]] bool WriteString(const std::wstring& name, const std::wstring& value, DWORD type = REG_SZ);
+    [[nodiscard]] bool WriteDword(const std::wstring& name, DWORD value);
+    [[nodiscard]] bool WriteBinary(const std::wstring& name, const std::vector<uint8_t>& bytes);
     // Any type, the bytes as they are (a value read with ReadValue, written back).
-    bool WriteValue(const std::wstring& name, const RegistryValue& value);
-    bool DeleteValue(const std::wstring& name);
+    [[nodiscard]] bool WriteValue(const std::wstring& name, const RegistryValue& value);
+    [[nodiscard]] bool DeleteValue(const std::wstring& name);
     // Deletes the subkey `name` with everything below it, in the view `view`
     // (KEY_WOW64_32KEY or KEY_WOW64_64KEY); false when it is not (entirely) deleted.
-    bool DeleteTree(const std::wstring& name, REGSAM view);
+    [[nodiscard]] bool DeleteTree(const std::wstring& name, REGSAM view);
     // As DeleteValue and DeleteTree, where what is absent already is no failure: true when the
     // value or subkey is gone, also when it was not there (ERROR_FILE_NOT_FOUND); false (and the
     // Win32 error in LastError) when it is still there or the key is not open.

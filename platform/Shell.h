@@ -14,11 +14,11 @@ namespace qz {
 HMODULE Shell32();
 
 // ShellExecuteExW; false when the shell did not start anything (or shell32 is missing).
-bool ShellExecuteWith(SHELLEXECUTEINFOW& info);
+[[nodiscard]] bool ShellExecuteWith(SHELLEXECUTEINFOW& info);
 
 // ShellExecuteW with verb "open"; `parameters` and `folder` may be empty (none). True when the
 // shell reports success (a result above 32).
-bool ShellOpen(HWND owner, const std::wstring& file, const std::wstring& parameters,
+[[nodiscard]] bool ShellOpen(HWND owner, const std::wstring& file, const std::wstring& parameters,
                const std::wstring& folder, int showCommand);
 
 // Tells the shell that file associations changed (SHChangeNotify, SHCNE_ASSOCCHANGED), so that

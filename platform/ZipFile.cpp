@@ -13,7 +13,7 @@ bool ZipFile::ExtractEntryTo(size_t index, const std::wstring& targetPath) const
     if (!out.Create(targetPath)) return false;
     bool ok = reader_.ReadEntry(index, [&](const char* p, size_t n) { return out.Write(p, n); });
     ok = out.Close() && ok;
-    if (!ok) DeleteFileAt(targetPath);
+    if (!ok) (void)DeleteFileAt(targetPath);  // best effort: the extraction has failed already
     return ok;
 }
 

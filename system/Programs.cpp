@@ -92,10 +92,11 @@ bool OpenTarget(const std::wstring& target, bool runIfFile, bool notify) {
     if (notify)
         Prompts().ShowMessage(ExpandedLanguageText(L"Messages", 9), Run().Look.caption,
                               MB_OK | MB_ICONWARNING);
+    // Opened for the user: its result is not ours to judge.
     if (isFile)
-        ShellOpen(nullptr, file, parameters, ExtractFileDir(file), SW_SHOWNORMAL);
+        (void)ShellOpen(nullptr, file, parameters, ExtractFileDir(file), SW_SHOWNORMAL);
     else
-        ShellOpen(nullptr, file, {}, {}, SW_SHOWNORMAL);
+        (void)ShellOpen(nullptr, file, {}, {}, SW_SHOWNORMAL);
     return false;
 }
 

@@ -152,7 +152,7 @@ bool RichTextView::HandleNotify(const NMHDR& header) {
         const LRESULT length = SendMessageW(window_, EM_GETSELTEXT, 0, reinterpret_cast<LPARAM>(text.data()));
         text.resize(static_cast<size_t>(std::clamp<LRESULT>(length, 0, static_cast<LRESULT>(text.size()))));
         // The shell's result is not reported: a link that opens nothing does nothing.
-        if (!text.empty()) ShellOpen(window_, text, {}, {}, SW_SHOWNORMAL);
+        if (!text.empty()) (void)ShellOpen(window_, text, {}, {}, SW_SHOWNORMAL);  // for the user: not ours to judge
     }
     return true;
 }

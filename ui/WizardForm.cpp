@@ -104,7 +104,7 @@ bool WizardForm::Create(HINSTANCE instance) {
 HWND WizardForm::Handle() {
     // Made once: a window that has closed stays closed.
     if (window_ || !instance_ || closed_) return window_;
-    InitCommonControlsOnce();
+    (void)InitCommonControlsOnce();  // without them only the common controls are missing
     RECT r{0, 0, layout::kClientWidth, layout::kClientHeight};
     AdjustWindowRectEx(&r, kFormStyle, FALSE, 0);
     const int width = r.right - r.left, height = r.bottom - r.top;

@@ -80,7 +80,7 @@ std::vector<std::wstring> RemoveFiles(const IniDocument& record, const std::vect
 void RemoveFolders(const IniDocument& record) {
     const std::vector<std::wstring> folders = ReadRecordedPaths(record, kRecordFolders);
     for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder)
-        if (DirectoryExists(*folder)) RemoveDir(*folder);
+        if (DirectoryExists(*folder)) (void)RemoveDir(*folder);  // one the user filled stays
 }
 
 std::vector<std::wstring> RemoveFilesInUse(const std::vector<std::wstring>& files) {

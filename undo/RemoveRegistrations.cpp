@@ -75,7 +75,7 @@ void RemoveScreenSaver(const IniDocument& record) {
     if (!current) return;
     for (const std::wstring& path : savers) {
         if (!SameFile(*current, path)) continue;
-        desktop.DeleteValue(L"SCRNSAVE.EXE");
+        (void)desktop.DeleteValue(L"SCRNSAVE.EXE");  // passed over as before, as a desktop key that does not open
         SystemParametersInfoW(SPI_SETSCREENSAVEACTIVE, FALSE, nullptr, SPIF_SENDCHANGE);
         return;
     }

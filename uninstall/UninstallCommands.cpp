@@ -25,7 +25,7 @@ void RunUninstallCommands(const IniDocument& record, std::wstring_view section) 
             (void)RunProgram(nullptr, command->program, command->parameters, show, UpperCase(command->wait) == L"YES",  // not started: passed over
                        UpperCase(command->runAsAdministrator) == L"YES");
         else
-            ShellOpen(nullptr, command->program, {}, {}, show);
+            (void)ShellOpen(nullptr, command->program, {}, {}, show);  // its result is not ours to judge
         ProcessMessages();
     }
 }

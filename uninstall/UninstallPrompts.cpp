@@ -56,7 +56,7 @@ bool ReportRemoved(const IniDocument& record) {
     const RecordGeneral general = ReadRecordGeneral(record);
     const std::wstring& address = general.uninstallUrl;
     if (!address.empty() && Ask(record, 3, MB_YESNO | MB_ICONQUESTION) == IDYES)
-        ShellOpen(nullptr, address, {}, {}, SW_SHOWNORMAL);
+        (void)ShellOpen(nullptr, address, {}, {}, SW_SHOWNORMAL);  // for the user: its result is not ours to judge
     return general.uninstallRestart &&
            Ask(record, 5, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }

@@ -164,8 +164,8 @@ bool IniDocument::WriteString(std::wstring_view section, std::wstring_view key, 
     return true;
 }
 
-void IniDocument::WriteInteger(std::wstring_view section, std::wstring_view key, int64_t value) {
-    WriteString(section, key, Widen(std::to_string(value)));
+bool IniDocument::WriteInteger(std::wstring_view section, std::wstring_view key, int64_t value) {
+    return WriteString(section, key, Widen(std::to_string(value)));
 }
 
 bool IniDocument::DeleteKey(std::wstring_view section, std::wstring_view key) {

@@ -41,9 +41,10 @@ public:
     // Replaces an existing value in place, else appends the key (and the section). False, and
     // nothing written, for a section, key or value that would not stay in its line when the
     // document is saved and read again (ReadsBackAsIniLines).
-    bool WriteString(std::wstring_view section, std::wstring_view key, std::wstring_view value);
-    void WriteInteger(std::wstring_view section, std::wstring_view key, int64_t value);
-    bool DeleteKey(std::wstring_view section, std::wstring_view key);
+    [[nodiscard]] bool WriteString(std::wstring_view section, std::wstring_view key, std::wstring_view value);
+    // As WriteString, the number in decimal.
+    [[nodiscard]] bool WriteInteger(std::wstring_view section, std::wstring_view key, int64_t value);
+    [[nodiscard]] bool DeleteKey(std::wstring_view section, std::wstring_view key);
 
     // "[Section]" lines, "key=value" lines, an empty line after each section, CR LF.
     [[nodiscard]] std::wstring Serialize() const;

@@ -50,12 +50,13 @@ InstallRecordDocument InstallRecordDocument::Continue(IniDocument earlier) {
 bool InstallRecordDocument::Add(std::wstring_view section, std::wstring_view value) {
     if (!FitsOnOneLine(value)) return false;
     if (auto index = NumberedIndex(section)) {
-        Document.WriteString(section, std::to_wstring(Counters[*index]++), value);
+        // A record section, a number and a value that fits on one line read back as written.
+        (void)Document.WriteString(section, std::to_wstring(Counters[*index]++), value);
         return true;
     }
     for (const auto& key : Document.Keys(section))
         if (SameTextAscii(Document.ReadString(section, key), value)) return true;
-    Document.WriteString(section, std::to_wstring(NextFreeNumber(Document, section)), value);
+    (void)Document.WriteString(section, std::to_wstring(NextFreeNumber(Document, section)), value);  // fits, as above
     return true;
 }
 
@@ -67,7 +68,7 @@ bool InstallRecordDocument::AddOverwritten(std::wstring_view section, std::wstri
     if (!FitsOnOneLine(earlier)) return false;
     const std::wstring key = std::to_wstring(Counters[*index]);
     if (!Add(section, value)) return false;
-    Document.WriteString(*earlierSection, key, earlier);
+    (void)Document.WriteString(*earlierSection, key, earlier);  // fits on one line, as Add's value
     return true;
 }
 

@@ -32,12 +32,12 @@ struct InstallRecordDocument {
     // is no gap), unless a key already holds it (ASCII letters compared without regard to case).
     // False, and nothing added, for a value that does not fit on one line (FitsOnOneLine): it
     // would add lines, or whole sections, to the record.
-    bool Add(std::wstring_view section, std::wstring_view value);
+    [[nodiscard]] bool Add(std::wstring_view section, std::wstring_view value);
 
     // A value written over earlier data: `value` added to the numbered `section`
     // ("RegistryValues" or "INIValues") and `earlier` under the same key in its companion. Both
     // or neither: false, and nothing added, when either does not fit on one line.
-    bool AddOverwritten(std::wstring_view section, std::wstring_view value, std::wstring_view earlier);
+    [[nodiscard]] bool AddOverwritten(std::wstring_view section, std::wstring_view value, std::wstring_view earlier);
 
     // The record's file: in its encoding, but UTF-8 with byte-order mark where the earlier
     // record's ANSI code page cannot hold what it holds now.

@@ -175,7 +175,7 @@ bool HasLineBreak(std::wstring_view text) { return !qz::FitsOnOneLine(text); }
 // `text` written as the one entry of `section` of a new record, saved and read again.
 std::wstring ThroughRecordFile(std::wstring_view section, const std::wstring& text) {
     qz::InstallRecordDocument record;
-    record.Add(section, text);
+    QZ_FUZZ_CHECK(record.Add(section, text));  // the callers pass only texts that fit
     const std::vector<std::wstring> entries =
         qz::RecordEntries(qz::IniDocument::FromBytes(record.Bytes(), qz::TextEncoding::Ansi), section);
     QZ_FUZZ_CHECK(entries.size() == 1);

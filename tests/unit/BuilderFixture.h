@@ -105,8 +105,8 @@ protected:
         EXPECT_TRUE(trailer);
         if (!trailer) return {};
         const std::string bytes = Read(output);
-        qz::WriteWholeFile(Path("header.zip"), bytes.substr(trailer->offset - trailer->headerSize,
-                                                            trailer->headerSize));
+        EXPECT_TRUE(qz::WriteWholeFile(Path("header.zip"), bytes.substr(trailer->offset - trailer->headerSize,
+                                                                        trailer->headerSize)));
         qz::ZipFile zip;
         EXPECT_TRUE(zip.Open(Path("header.zip")));
         if (entryNames)
@@ -124,7 +124,7 @@ protected:
             const auto fields = qz::SplitEntry(config.ReadString(L"Files", std::to_wstring(i)), qz::kFilesSeparator);
             size = fields.size() == 4 ? std::stoull(fields[1]) : 0;
         }
-        qz::WriteWholeFile(Path("archive.zip"), Read(output).substr(offset, size));
+        EXPECT_TRUE(qz::WriteWholeFile(Path("archive.zip"), Read(output).substr(offset, size)));
         qz::ZipFile zip;
         EXPECT_TRUE(zip.Open(Path("archive.zip")));
         return zip.Reader().ReadEntryToMemory(0).value_or("(unreadable)");

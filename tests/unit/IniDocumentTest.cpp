@@ -74,10 +74,10 @@ TEST(IniDocument, EncodingsByByteOrderMark) {
 TEST(IniDocument, WritingKeepsFirstWrittenOrderAndEncoding) {
     auto doc = IniDocument::FromBytes(
         "\xEF\xBB\xBF; header comment\r\n[B]\r\nb1 = x\r\n\r\n[A]\r\na1=1\r\n", TextEncoding::Ansi);
-    doc.WriteString(L"a", L"A1", L"2");   // replaced in place, original spelling kept
-    doc.WriteString(L"B", L"b2", L"y=z");
-    doc.WriteString(L"C", L"c1", L"");
-    doc.WriteInteger(L"A", L"n", -3);
+    EXPECT_TRUE(doc.WriteString(L"a", L"A1", L"2"));   // replaced in place, original spelling kept
+    EXPECT_TRUE(doc.WriteString(L"B", L"b2", L"y=z"));
+    EXPECT_TRUE(doc.WriteString(L"C", L"c1", L""));
+    EXPECT_TRUE(doc.WriteInteger(L"A", L"n", -3));
     EXPECT_EQ(doc.Serialize(),
               L"[B]\r\nb1=x\r\nb2=y=z\r\n\r\n[A]\r\na1=2\r\nn=-3\r\n\r\n[C]\r\nc1=\r\n\r\n");
     std::string bytes = doc.ToBytes();

@@ -22,7 +22,7 @@ TEST(InstallRecordDocument, NumberedSectionsCountAndKeepDuplicates) {
         {L"Files", L"c:\\app\\A.TXT"},   {L"RegistryValues", L"6HKEY_LOCAL_MACHINE\\S*?V"},
         {L"INIValues", L"C:\\x.ini*?S*?K"}, {L"INIValues", L"C:\\x.ini*?S*?K"},
     };
-    for (const auto& [section, value] : adds) record.Add(section, value);
+    for (const auto& [section, value] : adds) EXPECT_TRUE(record.Add(section, value));
 
     EXPECT_EQ(SectionOf(record.Document, L"Files"),
               (Pairs{{L"0", L"C:\\App\\a.txt"}, {L"1", L"C:\\App\\a.txt"}, {L"2", L"c:\\app\\A.TXT"}}));
@@ -45,7 +45,7 @@ TEST(InstallRecordDocument, ListSectionsHoldEachValueOnce) {
         {L"files", L"C:\\a"},                 // numbered only under the exact name
         {L"files", L"C:\\A"},
     };
-    for (const auto& [section, value] : adds) record.Add(section, value);
+    for (const auto& [section, value] : adds) EXPECT_TRUE(record.Add(section, value));
 
     EXPECT_EQ(SectionOf(record.Document, L"Fonts"), (Pairs{{L"0", L"C:\\Windows\\Fonts\\a.ttf"}}));
     EXPECT_EQ(SectionOf(record.Document, L"ExecAfterUninstall"),
@@ -59,11 +59,11 @@ TEST(InstallRecordDocument, ListSectionsHoldEachValueOnce) {
 
 TEST(InstallRecordDocument, NewRecordIsUtf8WithByteOrderMarkInWriteOrder) {
     InstallRecordDocument record;
-    record.Document.WriteString(L"Messages", L"0", L"Remove \u00C9t\u00E9?%nReally?");
-    record.Add(L"Files", L"C:\\App\\a.txt");
-    record.Document.WriteString(L"messages", L"0", L"Replaced");
-    record.Add(L"Fonts", L"C:\\f.ttf");
-    record.Add(L"Files", L"C:\\App\\Uninstall.ini");
+    ASSERT_TRUE(record.Document.WriteString(L"Messages", L"0", L"Remove \u00C9t\u00E9?%nReally?"));
+    EXPECT_TRUE(record.Add(L"Files", L"C:\\App\\a.txt"));
+    ASSERT_TRUE(record.Document.WriteString(L"messages", L"0", L"Replaced"));
+    EXPECT_TRUE(record.Add(L"Fonts", L"C:\\f.ttf"));
+    EXPECT_TRUE(record.Add(L"Files", L"C:\\App\\Uninstall.ini"));
     EXPECT_EQ(record.Document.ToBytes(),
               "\xEF\xBB\xBF"
               "[Messages]\r\n0=Replaced\r\n\r\n"
@@ -113,10 +113,10 @@ TEST(InstallRecordDocument, ContinuedRecordKeepsItsEncodingAndNumbersOn) {
 
     auto record = InstallRecordDocument::Continue(IniDocument::FromBytes(earlier, TextEncoding::Ansi));
     EXPECT_EQ(record.Counters, (qz::RecordCounters{25, 1, 0, 0, 0}));
-    record.Add(L"Files", L"C:\\Caf\u00E9\\new.txt");
-    record.Add(L"Fonts", L"C:\\G.TTF");
-    record.Add(L"Fonts", L"C:\\h.ttf");
-    record.Add(L"RegistryKeys", L"DHKEY_CURRENT_USER\\Software\\Caf\u00E9");
+    EXPECT_TRUE(record.Add(L"Files", L"C:\\Caf\u00E9\\new.txt"));
+    EXPECT_TRUE(record.Add(L"Fonts", L"C:\\G.TTF"));
+    EXPECT_TRUE(record.Add(L"Fonts", L"C:\\h.ttf"));
+    EXPECT_TRUE(record.Add(L"RegistryKeys", L"DHKEY_CURRENT_USER\\Software\\Caf\u00E9"));
 
     EXPECT_EQ(record.Document.Encoding(), TextEncoding::Ansi);
     std::string expected = earlier;
@@ -154,9 +154,9 @@ TEST(InstallRecordDocument, ContinuedRecordNeverTakesAKeyInUse) {
         const IniDocument earlier = IniDocument::Parse(c.earlier, TextEncoding::Utf8Bom);
         auto record = InstallRecordDocument::Continue(earlier);
         if (c.earlierData)
-            record.AddOverwritten(c.section, c.value, c.earlierData);
+            EXPECT_TRUE(record.AddOverwritten(c.section, c.value, c.earlierData));
         else
-            record.Add(c.section, c.value);
+            EXPECT_TRUE(record.Add(c.section, c.value));
         for (const std::wstring& section : earlier.Sections())
             for (const std::wstring& key : earlier.Keys(section))
                 EXPECT_EQ(record.Document.Find(section, key), earlier.Find(section, key)) << qz::EncodeUtf8(key);
@@ -172,10 +172,10 @@ TEST(InstallRecordDocument, ContinuedRecordNeverTakesAKeyInUse) {
 TEST(InstallRecordDocument, ContinuedAnsiRecordKeepsWhatTheCodePageCannotHold) {
     const std::string earlier = "[Files]\r\n0=C:\\Caf\xE9\\a.txt\r\n\r\n";
     auto record = InstallRecordDocument::Continue(IniDocument::FromBytes(earlier, TextEncoding::Ansi));
-    record.Add(L"Files", L"C:\\Caf\u00E9\\b.txt");
+    EXPECT_TRUE(record.Add(L"Files", L"C:\\Caf\u00E9\\b.txt"));
     EXPECT_EQ(record.Bytes(), earlier.substr(0, earlier.size() - 2) + "1=C:\\Caf\xE9\\b.txt\r\n\r\n");
 
-    record.Add(L"Files", L"C:\\\u65E5\u672C\\c.txt");
+    EXPECT_TRUE(record.Add(L"Files", L"C:\\\u65E5\u672C\\c.txt"));
     const std::string bytes = record.Bytes();
     EXPECT_TRUE(bytes.starts_with("\xEF\xBB\xBF[Files]\r\n0=C:\\Caf\xC3\xA9\\a.txt\r\n"));
     EXPECT_EQ(IniDocument::FromBytes(bytes, TextEncoding::Ansi).ReadString(L"Files", L"2"), L"C:\\\u65E5\u672C\\c.txt");
@@ -186,9 +186,9 @@ TEST(InstallRecordDocument, ContinuedAnsiRecordKeepsWhatTheCodePageCannotHold) {
 TEST(InstallRecordDocument, OverwrittenValuesKeepTheirEarlierDataUnderTheirKey) {
     auto record = InstallRecordDocument::Continue(
         IniDocument::Parse(L"[RegistryValues]\n0=3HKEY_CURRENT_USER\\S*?Old\n", TextEncoding::Ansi));
-    record.Add(L"RegistryValues", L"3HKEY_CURRENT_USER\\S*?New");
-    record.AddOverwritten(L"RegistryValues", L"6HKEY_CURRENT_USER\\S*?V", L"1*?6100");
-    record.AddOverwritten(L"INIValues", L"C:\\x.ini*?S*?K", L"K = old");
+    EXPECT_TRUE(record.Add(L"RegistryValues", L"3HKEY_CURRENT_USER\\S*?New"));
+    EXPECT_TRUE(record.AddOverwritten(L"RegistryValues", L"6HKEY_CURRENT_USER\\S*?V", L"1*?6100"));
+    EXPECT_TRUE(record.AddOverwritten(L"INIValues", L"C:\\x.ini*?S*?K", L"K = old"));
 
     EXPECT_EQ(SectionOf(record.Document, L"RegistryValues"),
               (Pairs{{L"0", L"3HKEY_CURRENT_USER\\S*?Old"}, {L"1", L"3HKEY_CURRENT_USER\\S*?New"},

@@ -25,7 +25,7 @@ std::string SetupBytes(size_t engineSize, const std::string& header, const std::
 }
 
 std::optional<qz::TrailerLocation> Find(const TestFolder& dir, const std::string& bytes) {
-    qz::WriteWholeFile(dir.Path("setup.exe"), bytes);
+    EXPECT_TRUE(qz::WriteWholeFile(dir.Path("setup.exe"), bytes));
     qz::InFile f(dir.Path("setup.exe"));
     return qz::FindPayloadTrailer(f);
 }
@@ -209,8 +209,8 @@ TEST(Payload, UnpackHeaderArchive) {
     };
     for (const auto& c : cases) {
         std::filesystem::remove_all(dir.FsPath() / "tmp");
-        if (c.precreate) qz::CreateDir(dir.Path("tmp"));
-        qz::WriteWholeFile(dir.Path("setup.exe"), c.bytes);
+        if (c.precreate) { ASSERT_TRUE(qz::CreateDir(dir.Path("tmp"))); }
+        ASSERT_TRUE(qz::WriteWholeFile(dir.Path("setup.exe"), c.bytes));
         qz::InFile f(dir.Path("setup.exe"));
         int pumped = 0;
         // The folder is created only once the trailer is found, and only where nothing is.

@@ -75,16 +75,16 @@ TEST(SetupTempDir, CleanupRemovesFilesAndSavesOrDeletesTheLog) {
     TestFolder dir;
     const std::wstring work = dir.Path("QZTMP123");
     auto fill = [&] {
-        qz::CreateDir(work);
-        qz::WriteWholeFile(qz::JoinPath(work, L"qzsetup.zip"), "z");
-        qz::WriteWholeFile(qz::JoinPath(work, L"qzsetup.ini"), "i");
+        ASSERT_TRUE(qz::CreateDir(work));
+        ASSERT_TRUE(qz::WriteWholeFile(qz::JoinPath(work, L"qzsetup.zip"), "z"));
+        ASSERT_TRUE(qz::WriteWholeFile(qz::JoinPath(work, L"qzsetup.ini"), "i"));
     };
     qz::SetupLog log;
     log.AddLogLine(L"C:\\Setup.exe");
     log.AddLogLine(L"Caf\u00E9 1.0");
 
     // A link planted under the log's name is replaced by the log; what it points to stays.
-    qz::WriteWholeFile(dir.Path("elsewhere.txt"), "someone else's");
+    ASSERT_TRUE(qz::WriteWholeFile(dir.Path("elsewhere.txt"), "someone else's"));
     fs::create_symlink(dir.FsPath() / "elsewhere.txt", dir.FsPath() / "QZSETUPLOG.TXT");
     fill();
     qz::CleanupSetupTempDir(work, dir.Path(), true, log);
@@ -95,8 +95,8 @@ TEST(SetupTempDir, CleanupRemovesFilesAndSavesOrDeletesTheLog) {
 
     // Without logging an old log goes; files in subfolders keep the folder in place.
     fill();
-    qz::CreateDir(qz::JoinPath(work, L"sub"));
-    qz::WriteWholeFile(qz::JoinPath(work, L"sub/x"), "x");
+    ASSERT_TRUE(qz::CreateDir(qz::JoinPath(work, L"sub")));
+    ASSERT_TRUE(qz::WriteWholeFile(qz::JoinPath(work, L"sub/x"), "x"));
     qz::CleanupSetupTempDir(work, dir.Path(), false, log);
     EXPECT_FALSE(qz::FileExists(dir.Path("QZSETUPLOG.TXT")));
     EXPECT_TRUE(qz::DirectoryExists(work));

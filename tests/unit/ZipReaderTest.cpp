@@ -39,7 +39,7 @@ TEST(ZipReader, ExtractsAllEntriesWithSubfolders) {
 
 TEST(ZipReader, ExtractEntryDropsFolders) {
     TestFolder dir;
-    qz::WriteWholeFile(dir.Path("a.zip"), MakeZip({{"x/y/0.dat", "payload"}}));
+    ASSERT_TRUE(qz::WriteWholeFile(dir.Path("a.zip"), MakeZip({{"x/y/0.dat", "payload"}})));
     qz::ZipFile zip;
     ASSERT_TRUE(zip.Open(dir.Path("a.zip")));
     ASSERT_TRUE(zip.ExtractEntry(0, dir.Path()));
@@ -61,7 +61,7 @@ TEST(ZipReader, DamagedArchivesAreNeverExtractedAsWhole) {
         {"not a zip", std::string(100, 'x'), false},
     };
     for (const auto& c : cases) {
-        qz::WriteWholeFile(dir.Path("d.zip"), c.bytes);
+        ASSERT_TRUE(qz::WriteWholeFile(dir.Path("d.zip"), c.bytes));
         qz::ZipFile zip;
         bool opened = zip.Open(dir.Path("d.zip"));
         EXPECT_EQ(opened, c.opens) << c.what;
@@ -72,9 +72,9 @@ TEST(ZipReader, DamagedArchivesAreNeverExtractedAsWhole) {
     // Data cut short behind an intact central directory.
     std::string cut = MakeZip({{"f.txt", Big()}});
     qz::ZipFile zip;
-    qz::WriteWholeFile(dir.Path("c.zip"), cut);
+    ASSERT_TRUE(qz::WriteWholeFile(dir.Path("c.zip"), cut));
     ASSERT_TRUE(zip.Open(dir.Path("c.zip")));
-    qz::WriteWholeFile(dir.Path("c.zip"), cut.substr(0, 200) + std::string(cut.size() - 200, '\0'));
+    ASSERT_TRUE(qz::WriteWholeFile(dir.Path("c.zip"), cut.substr(0, 200) + std::string(cut.size() - 200, '\0')));
     EXPECT_FALSE(zip.ExtractEntryTo(0, dir.Path("f.txt")));
     EXPECT_FALSE(qz::FileExists(dir.Path("f.txt")));
 }
@@ -92,8 +92,8 @@ TEST(ZipReader, RefusesNamesThatLeaveTheFolder) {
     for (const auto& c : cases) EXPECT_EQ(qz::IsSafeEntryName(c.name), c.safe) << c.name;
 
     TestFolder dir;
-    qz::CreateDir(dir.Path("out"));
-    qz::WriteWholeFile(dir.Path("evil.zip"), MakeZip({{"good.txt", "g"}, {"../evil.txt", "e"}}));
+    ASSERT_TRUE(qz::CreateDir(dir.Path("out")));
+    ASSERT_TRUE(qz::WriteWholeFile(dir.Path("evil.zip"), MakeZip({{"good.txt", "g"}, {"../evil.txt", "e"}})));
     qz::ZipFile zip;
     ASSERT_TRUE(zip.Open(dir.Path("evil.zip")));
     EXPECT_FALSE(zip.ExtractAll(dir.Path("out")));

@@ -43,11 +43,11 @@ protected:
         for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
             RegistryKey classes;
             if (!classes.Open(root, L"SOFTWARE\\Classes", KEY_ALL_ACCESS | kView)) continue;
-            classes.DeleteTree(L"." + ext, kView);
-            classes.DeleteTree(ext + L"file", kView);
+            (void)classes.DeleteTree(L"." + ext, kView);  // cleanup
+            (void)classes.DeleteTree(ext + L"file", kView);  // cleanup
         }
         RegistryKey fileExts;
-        if (fileExts.Open(HKEY_CURRENT_USER, kFileExts, KEY_ALL_ACCESS | kView)) fileExts.DeleteTree(L"." + ext, kView);
+        if (fileExts.Open(HKEY_CURRENT_USER, kFileExts, KEY_ALL_ACCESS | kView)) (void)fileExts.DeleteTree(L"." + ext, kView);  // cleanup
     }
     static std::optional<std::wstring> Default(HKEY root, const std::wstring& path) {
         RegistryKey key;

@@ -171,8 +171,8 @@ TEST_F(CommandsTest, HostileValuesReachTheCommandInterpreterWhole) {
         EXPECT_EQ(report->arguments, (Strings{value, value}));
         EXPECT_FALSE(FileExists(injected));
         EXPECT_FALSE(qz::Run().ErrorsOccurred);
-        DeleteFileAt(userFile);
-        DeleteFileAt(injected);
+        (void)DeleteFileAt(userFile);  // cleanup
+        (void)DeleteFileAt(injected);  // cleanup
     }
 }
 
@@ -215,7 +215,7 @@ TEST_F(CommandsTest, CommandInterpretersGetOnlyValuesTheyCannotMisread) {
         EXPECT_EQ(qz::Run().Log.Lines(), c.logged.empty() ? Strings{} : Strings{c.logged});
         EXPECT_EQ(qz::Run().ErrorsOccurred, !c.runs);
         EXPECT_FALSE(FileExists(injected));
-        DeleteFileAt(c.output);
+        (void)DeleteFileAt(c.output);  // cleanup
     }
 
     // The uninstaller runs what the record holds, as it stands: quoted for cmd.exe already, and
@@ -267,7 +267,7 @@ TEST_F(CommandsTest, MarkerFileKeepsTheWizardOnItsPage) {
     EXPECT_TRUE(RunCommands(CommandTiming::AtFolderSelect));
     ASSERT_TRUE(FileExists(marker));
     EXPECT_FALSE(RunCommands(CommandTiming::BeforeInstallation)) << "only the wizard's timings stay";
-    DeleteFileAt(marker);
+    ASSERT_TRUE(DeleteFileAt(marker));
     Configure(L"1=" + Cmd(L"echo go", L"At Folder Select Dialog") + L"\n");
     EXPECT_FALSE(RunCommands(CommandTiming::AtFolderSelect));
 }
@@ -317,7 +317,7 @@ TEST_F(CommandsTest, MissingDataArchiveIsLocatedByTheUserAndTakesItsPlace) {
     // Beside the setup: nothing is asked and the entry stays as written.
     prompts = {};
     ASSERT_TRUE(WriteWholeFile(InTemp(L"data.zip"), "PK"));
-    DeleteFileAt(InTemp(L"unpack.txt"));
+    (void)DeleteFileAt(InTemp(L"unpack.txt"));  // there may be none
     RunCommands(CommandTiming::BeforeInstallation);
     EXPECT_TRUE(prompts.fileQuestions.empty());
     EXPECT_EQ(Lines(InTemp(L"unpack.txt")), L"x\"" + InTemp(L"data.zip") + L"\"\n");

@@ -137,7 +137,7 @@ TEST_F(ExistingInstallationTest, NewInstallationRemovesTheInstalledCopy) {
         Configure(c.setupKeys);
         qz::Run().SilentMode = c.silent;
         Install(c.installed);
-        DeleteFileAt(uninstaller.Folder() + L"\\progprobe.runs");
+        (void)DeleteFileAt(uninstaller.Folder() + L"\\progprobe.runs");  // there may be none
         prompts.messages.clear();
         prompts.answers = c.answers;
         EXPECT_EQ(Handle(), c.end);
@@ -177,8 +177,8 @@ TEST_F(ExistingInstallationTest, AnEntryWithoutItsRecordOrUninstallerIsNoInstall
             qz::Run().SilentMode = true;
             qz::Run().Log = {};
             Install(L"1.0", kGuid, L"", c.uninstallString);
-            if (!c.record) DeleteFileAt(uninstaller.Folder() + L"\\Uninstall.ini");
-            DeleteFileAt(uninstaller.Folder() + L"\\progprobe.runs");
+            if (!c.record) { ASSERT_TRUE(DeleteFileAt(uninstaller.Folder() + L"\\Uninstall.ini")); }
+            (void)DeleteFileAt(uninstaller.Folder() + L"\\progprobe.runs");  // there may be none
             EXPECT_EQ(FindInstalledCopy(qz::Run()).uninstallPath, L"");
             EXPECT_EQ(Handle(), mode[12] == L'0' ? std::nullopt : std::optional<uint32_t>(0));
             EXPECT_TRUE(UninstallerRuns().empty());

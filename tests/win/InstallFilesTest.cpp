@@ -88,7 +88,7 @@ protected:
         saved_ = qz::Run();
         RunState& run = qz::Run();
         run.SetupTempDir = Path(L"tmp");
-        CreateDir(run.SetupTempDir);
+        ASSERT_TRUE(CreateDir(run.SetupTempDir));
         run.ExePath = Path(L"setup.bin");
         run.ArchiveOffset = 0;
         run.SilentMode = true;
@@ -179,7 +179,7 @@ TEST_F(InstallFilesTest, PerUserInstallationGoesToTheUsersFolders) {
 
 TEST_F(InstallFilesTest, SkippedFileCancelsItsOtherEntries) {
     const std::wstring kept = Path(L"app\\kept.dll");
-    ForceDirectories(Path(L"app"));
+    ASSERT_TRUE(ForceDirectories(Path(L"app")));
     ASSERT_TRUE(WriteWholeFile(kept, "installed"));
     const std::wstring others = L"0=ActiveX*?" + UpperCase(kept) +
                                 L"*?Yes\r\n"
@@ -222,7 +222,7 @@ TEST_F(InstallFilesTest, EntryWithoutFourFieldsEndsThePhase) {
 TEST_F(InstallFilesTest, FileAppearsUnderItsNameOnlyWhenComplete) {
     // A run killed during the copy must not leave a truncated file that looks installed.
     const std::wstring destination = Path(L"app\\big.bin");
-    ForceDirectories(Path(L"app"));
+    ASSERT_TRUE(ForceDirectories(Path(L"app")));
     Prepare({{L"<InstallDir>\\big.bin?{size}?1?-1", StoredArchiveOfSize(9000)}});
     // The file beside it, "big.bin.<8 hexadecimal digits>.qztmp", while it is written.
     const auto besideCount = [&] {
@@ -272,7 +272,7 @@ TEST_F(InstallFilesTest, DestinationInUseIsReplacedWhenWindowsRestarts) {
         SCOPED_TRACE(c.name);
         RunState& run = qz::Run();
         std::filesystem::remove_all(Path(L"app"));
-        ForceDirectories(Path(L"app"));
+        ASSERT_TRUE(ForceDirectories(Path(L"app")));
         prompts_ = {};
         prompts_.messageAnswer = IDIGNORE;
         run.SilentMode = c.silent;
@@ -344,7 +344,7 @@ TEST_F(InstallFilesTest, DestinationInUseThatCannotBeMarkedIsPutToTheUser) {
                                                 KEY_WOW64_64KEY, L"PendingFileRenameOperations", DWORD{1});
     ASSERT_TRUE(WriteWholeFile(Path(L"probe"), "p"));
     if (ReplaceFileAtRestart(Path(L"probe"), Path(L"probe2"))) GTEST_SKIP() << "the rename was marked all the same";
-    ForceDirectories(Path(L"app"));
+    ASSERT_TRUE(ForceDirectories(Path(L"app")));
     const std::wstring destination = Path(L"app\\server.dll");
     ASSERT_TRUE(CopyFileW(fixtures::FixturePath(L"planted.dll").c_str(), destination.c_str(), FALSE));
     const std::string installed = *ReadWholeFile(destination);
@@ -368,7 +368,7 @@ TEST_F(InstallFilesTest, ArchivesBeyondFourGigabytesAreFound) {
     // Three archives of nearly 2 GB that are passed by (their files are kept), then the one to
     // install: its offset needs more than 32 bits. The payload is sparse, so it costs no disk.
     constexpr uint64_t kSkipped = 2000000000;
-    ForceDirectories(Path(L"app"));
+    ASSERT_TRUE(ForceDirectories(Path(L"app")));
     std::wstring config = L"[Setup]\r\nTotalFiles=4\r\n[Files]\r\n";
     for (int i = 0; i < 3; ++i) {
         const std::wstring kept = L"kept" + std::to_wstring(i) + L".txt";
@@ -389,12 +389,12 @@ TEST_F(InstallFilesTest, ArchivesBeyondFourGigabytesAreFound) {
     EXPECT_EQ(ReadWholeFile(Path(L"app\\far.txt")), "beyond four gigabytes");
     EXPECT_TRUE(prompts_.messages.empty());
     EXPECT_EQ(qz::Run().ArchiveOffset, 3 * kSkipped + archive.size());
-    DeleteFileAt(qz::Run().ExePath);
+    (void)DeleteFileAt(qz::Run().ExePath);  // cleanup
 }
 
 TEST_F(InstallFilesTest, ClosingTheOverwriteQuestionAsksWhetherToAbort) {
     qz::Run().SilentMode = false;
-    ForceDirectories(Path(L"app"));
+    ASSERT_TRUE(ForceDirectories(Path(L"app")));
     const std::string archive = qztest::MakeZip({{"0.dat", "new"}});
     for (const bool confirmed : {false, true}) {
         SCOPED_TRACE(confirmed);
@@ -405,7 +405,7 @@ TEST_F(InstallFilesTest, ClosingTheOverwriteQuestionAsksWhetherToAbort) {
         prompts_.overwriteAnswer = OverwriteAnswer::Closed;
         prompts_.confirmAbort = confirmed;
         ASSERT_TRUE(WriteWholeFile(Path(L"app\\asked.txt"), "old"));
-        DeleteFileAt(Path(L"app\\next.txt"));
+        (void)DeleteFileAt(Path(L"app\\next.txt"));  // there may be none
         Prepare({{L"<InstallDir>\\asked.txt?{size}?0?-1", archive}, {L"<InstallDir>\\next.txt?{size}?1?-1", archive}},
                 L"0=ActiveX*?<InstallDir>\\asked.txt\r\n");
         const std::optional<uint32_t> end = RunEndOf([] { InstallFiles(); });

@@ -252,7 +252,7 @@ TEST_F(InstallRecordTest, InstallationRecordsAndRegistersOnlyWithUninstall) {
 
     for (const bool uninstallEnabled : {true, false}) {
         SCOPED_TRACE(uninstallEnabled ? "uninstall enabled" : "uninstall disabled");
-        DeleteFileAt(InstalledRecord());
+        (void)DeleteFileAt(InstalledRecord());  // there may be none
         qz::Run().ExePath = exe;
         qz::Run().UninstallEnabled = uninstallEnabled;
         qz::Run().SilentMode = true;

@@ -44,11 +44,11 @@ protected:
         for (REGSAM view : kViews) {
             for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
                 RegistryKey parent;
-                if (parent.Open(root, L"Software", KEY_ALL_ACCESS | view)) parent.DeleteTree(scratch, view);
+                if (parent.Open(root, L"Software", KEY_ALL_ACCESS | view)) (void)parent.DeleteTree(scratch, view);  // cleanup
             }
             RegistryKey classes;
             if (classes.Open(HKEY_CURRENT_USER, L"Software\\Classes", KEY_ALL_ACCESS | view))
-                classes.DeleteTree(scratch, view);
+                (void)classes.DeleteTree(scratch, view);  // cleanup
         }
     }
     // The scratch key as an entry's key field, with `root` in front.

@@ -179,7 +179,7 @@ TEST_F(ShortcutsTest, PerUserInstallsPutCommonPlacesIntoTheUsersOwn) {
     EXPECT_TRUE(FileExists(own));
     EXPECT_FALSE(FileExists(common));
     EXPECT_EQ(RecordValues(L"Files"), Strings{own});
-    DeleteFileAt(own);
+    (void)DeleteFileAt(own);  // cleanup
 }
 
 }  // namespace

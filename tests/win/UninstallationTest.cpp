@@ -80,11 +80,11 @@ protected:
     void RemoveScratchKeys() {
         for (REGSAM view : kViews) {
             RegistryKey parent;
-            if (parent.Open(HKEY_CURRENT_USER, L"Software", KEY_ALL_ACCESS | view)) parent.DeleteTree(scratch, view);
+            if (parent.Open(HKEY_CURRENT_USER, L"Software", KEY_ALL_ACCESS | view)) (void)parent.DeleteTree(scratch, view);  // cleanup
             RegistryKey classes;
             if (!classes.Open(HKEY_CURRENT_USER, L"Software\\Classes", KEY_ALL_ACCESS | view)) continue;
-            classes.DeleteTree(L"." + extension, view);
-            classes.DeleteTree(extension + L"file", view);
+            (void)classes.DeleteTree(L"." + extension, view);  // cleanup
+            (void)classes.DeleteTree(extension + L"file", view);  // cleanup
         }
     }
     std::wstring Path(const std::wstring& below = L"") const {
@@ -256,7 +256,7 @@ TEST_F(UninstallationTest, TheRecordAndTheEntryGoLastSoThatASecondRunCompletes) 
     WriteRegistryEntry(L"HKEY_CURRENT_USER\\" + Path(L"Existing") + L"*?Earlier*?REG_SZ*?ours*?Yes*?Yes*?32-bit");
     AddToInstallRecord(L"RegistryKeys", L"DHKEY_CURRENT_USER\\" + uninstallKey);
     AddToInstallRecord(L"Files", File(L"Uninstall.ini"));
-    qz::Run().InstallRecord.Document.WriteString(L"General", L"InstallDir", fields.installDir);
+    ASSERT_TRUE(qz::Run().InstallRecord.Document.WriteString(L"General", L"InstallDir", fields.installDir));
     const IniDocument record = SavedRecord();
     ASSERT_TRUE(WriteWholeFile(File(L"Uninstall.ini"), record.ToBytes()));
     qz::Run() = RunState();
@@ -316,8 +316,8 @@ TEST_F(UninstallationTest, NoEntryIsTakenBackUnderAnotherName) {
     EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, L"Software\\Classes\\." + extension + L" ", KEY_WOW64_32KEY));
 
     IniDocument record = SavedRecord();
-    record.WriteString(L"RegistryKeys", L"100", L"3" + hkcu + L"\\a*?b");
-    record.WriteString(L"Environment", L"100", L"D" + variable + L"*?x");
+    ASSERT_TRUE(record.WriteString(L"RegistryKeys", L"100", L"3" + hkcu + L"\\a*?b"));
+    ASSERT_TRUE(record.WriteString(L"Environment", L"100", L"D" + variable + L"*?x"));
     qz::Run() = RunState();
     qz::Run().Prompts = &prompts;
     TakeRecordGeneral(record);

@@ -50,14 +50,14 @@ protected:
     void SetUp() override {
         VariableRunTest::SetUp();
         RegistryKey key32 = keys_.Create(KEY_WOW64_32KEY);
-        key32.WriteString(L"Text", L"thirty-two");
-        key32.WriteDword(L"Number", 32);
-        key32.WriteDword(L"MinusOne", 0xFFFFFFFFu);
-        key32.WriteString(L"Expandable", L"%TEMP%\\x", REG_EXPAND_SZ);
-        key32.WriteBinary(L"Bytes", {1, 2, 3, 4});
+        ASSERT_TRUE(key32.WriteString(L"Text", L"thirty-two"));
+        ASSERT_TRUE(key32.WriteDword(L"Number", 32));
+        ASSERT_TRUE(key32.WriteDword(L"MinusOne", 0xFFFFFFFFu));
+        ASSERT_TRUE(key32.WriteString(L"Expandable", L"%TEMP%\\x", REG_EXPAND_SZ));
+        ASSERT_TRUE(key32.WriteBinary(L"Bytes", {1, 2, 3, 4}));
         RegistryKey key64 = keys_.Create(KEY_WOW64_64KEY);
-        key64.WriteString(L"Text", L"sixty-four");
-        key64.WriteDword(L"Number", 64);
+        ASSERT_TRUE(key64.WriteString(L"Text", L"sixty-four"));
+        ASSERT_TRUE(key64.WriteDword(L"Number", 64));
         ASSERT_EQ(key32.ReadString(L"Text"), L"thirty-two") << "the two views are one key here";
     }
 

@@ -41,7 +41,7 @@ protected:
         RunState& run = qz::Run();
         run.SetupTempDir = (scratch_.Path() / L"tmp").wstring();
         run.TempDir = scratch_.Path().wstring();
-        CreateDir(run.SetupTempDir);
+        ASSERT_TRUE(CreateDir(run.SetupTempDir));
         // The demo's English texts: every text the pages show.
         AddLanguage(L"English");
         run.Fields = &form_;

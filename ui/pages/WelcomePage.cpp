@@ -105,7 +105,8 @@ public:
 
     bool Command(PageHost& host, int id, int code) override {
         if (id != control::kPublisherLink) return false;
-        if (code == STN_CLICKED) ShellOpen(host.Window(), Run().SetupConfig.ReadString(L"Setup", L"WebSite"), {}, {}, SW_SHOWNORMAL);
+        // Opened for the user: its result is not ours to judge.
+        if (code == STN_CLICKED) (void)ShellOpen(host.Window(), Run().SetupConfig.ReadString(L"Setup", L"WebSite"), {}, {}, SW_SHOWNORMAL);
         return true;
     }
 
