@@ -246,7 +246,7 @@ std::optional<EntryEnd> FilePhase::MoveIntoPlace(const Entry& entry, const std::
                                                  int mode, bool deleteFirst) {
     RunState& run = Run();
     const std::wstring& destination = entry.destination;
-    if (mode == kOverwriteIfNewer && !deleteFirst && FileExists(destination) && !IsNewerFile(staged, destination)) {
+    if (mode == kOverwriteIfNewer && !deleteFirst && FileExists(destination) && !IsNewerFile(staged, destination, Run().SetupTempDir)) {
         DeleteFileAt(staged);
         return Skip(entry, true);
     }
