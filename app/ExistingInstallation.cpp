@@ -54,7 +54,7 @@ void PauseWithMessages(std::chrono::milliseconds duration) {
 // The user's files and settings stay for the new copy: the uninstaller is told it is an upgrade's.
 void RunUninstaller(const std::wstring& path, bool silent) {
     const std::wstring upgrade = kUninstallUpgradeSwitch;
-    (void)RunProgram(nullptr, path, silent ? L"/S " + upgrade : upgrade, SW_SHOWNORMAL, true, false);  // the copy left in place tells
+    (void)RunProgram(Run(), nullptr, path, silent ? L"/S " + upgrade : upgrade, SW_SHOWNORMAL, true, false);  // the copy left in place tells
     while (IsProcessRunning(kUninstallerCopy)) PauseWithMessages(std::chrono::milliseconds(500));
     PauseWithMessages(std::chrono::milliseconds(300));
 }

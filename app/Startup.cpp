@@ -100,7 +100,7 @@ void StartLog(RunState& run) {
 // 64-bit product is checked and prepared with the real system folders.
 void CheckAndPrepare(RunState& run) {
     const FsRedirectionOff redirection(run.Setup64Bit && IsWindows64());
-    if (FindSwitch(run.Args, L"/N") == 0) CheckRequirements();
+    if (FindSwitch(run.Args, L"/N") == 0) CheckRequirements(run);
     RunCommands(CommandTiming::BeforeInstallation);
 
     // Registry values written by the start-up commands are seen now, and "MSG(" and "HALT(" act.

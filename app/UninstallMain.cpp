@@ -64,7 +64,7 @@ uint32_t StartUninstallation(const qz::IniDocument& record, const std::wstring& 
             qz::Prompts().ShowMessage(qz::RecordMessage(record, 6), qz::RecordCaption(record), MB_OK | MB_ICONERROR);
         return qz::kUninstallRefused;
     }
-    switch (qz::CloseMainExecutable(record)) {
+    switch (qz::CloseMainExecutable(run, record)) {
         case qz::RunningProgram::NotRunning:
             break;
         case qz::RunningProgram::GoOn:
@@ -88,10 +88,10 @@ uint32_t StartUninstallation(const qz::IniDocument& record, const std::wstring& 
     // No copy: removed from here; what is in use, this program among it, goes when Windows
     // restarts.
     run.Log.AddLogLine(L"Uninstalling without a copy in the temporary folder");
-    qz::UninstallOutcome outcome = qz::RunUninstallation(record);
-    qz::RemoveLeftovers(record, outcome);
-    const bool restart = !outcome.failed && qz::ReportRemoved(record);
-    if (restart) qz::RestartComputer();
+    qz::UninstallOutcome outcome = qz::RunUninstallation(run, record);
+    qz::RemoveLeftovers(run, record, outcome);
+    const bool restart = !outcome.failed && qz::ReportRemoved(run, record);
+    if (restart) qz::RestartComputer(run);
     return outcome.failed ? qz::kUninstallFailed : qz::kUninstallRemoved;
 }
 
@@ -99,15 +99,15 @@ uint32_t StartUninstallation(const qz::IniDocument& record, const std::wstring& 
 // removes its file, and restarts Windows when the user asked for it.
 uint32_t ContinueUninstallation(const qz::IniDocument& record, qz::CopyRun& copy) {
     qz::RunState& run = qz::Run();
-    qz::UninstallOutcome outcome = qz::RunUninstallation(record, copy.StarterFile());
+    qz::UninstallOutcome outcome = qz::RunUninstallation(run, record, copy.StarterFile());
     run.Log.AddLogLine(outcome.failed ? L"Uninstallation ended with errors" : L"Uninstallation complete");
     // Every question before the result: the program that was started, and whoever waits for
     // it, sees the end of the uninstallation when it ends.
-    const bool restart = !outcome.failed && qz::ReportRemoved(record);
+    const bool restart = !outcome.failed && qz::ReportRemoved(run, record);
     const uint32_t exitCode = outcome.failed ? qz::kUninstallFailed : qz::kUninstallRemoved;
     copy.ReportAndWaitForStarter(exitCode);
-    qz::RemoveLeftovers(record, outcome);
-    if (restart) qz::RestartComputer();
+    qz::RemoveLeftovers(run, record, outcome);
+    if (restart) qz::RestartComputer(run);
     return exitCode;
 }
 
@@ -129,7 +129,7 @@ uint32_t Uninstall(qz::CopyRun& copy) {
     }
     const qz::IniDocument record = qz::LoadIniFile(recordPath, qz::TextEncoding::Ansi);
     run.SilentMode = run.SilentMode || qz::ReadRecordGeneral(record).silentMode;
-    qz::TakeRecordGeneral(record);
+    qz::TakeRecordGeneral(run, record);
     return copy.IsCopy() ? ContinueUninstallation(record, copy) : StartUninstallation(record, folder);
 }
 

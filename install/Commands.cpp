@@ -147,7 +147,7 @@ bool RunCommand(CommandTiming timing, std::wstring_view entryText) {
     const int show = ShowCommandOf(entry->window);
     ExpandBatchFile(program);
     if (FileExists(program))
-        (void)RunProgram(nullptr, program, parameters.text, show, entry->wait == L"YES", entry->runAsAdministrator == L"YES");  // not started: passed over
+        (void)RunProgram(Run(), nullptr, program, parameters.text, show, entry->wait == L"YES", entry->runAsAdministrator == L"YES");  // not started: passed over
     else
         (void)ShellOpen(nullptr, program, {}, {}, show);  // a web address or a document; its result is not ours to judge
     ProcessMessages();

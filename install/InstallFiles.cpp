@@ -247,7 +247,8 @@ std::optional<EntryEnd> FilePhase::MoveIntoPlace(const Entry& entry, const std::
                                                  int mode, bool deleteFirst) {
     RunState& run = Run();
     const std::wstring& destination = entry.destination;
-    if (mode == kOverwriteIfNewer && !deleteFirst && FileExists(destination) && !IsNewerFile(staged, destination)) {
+    if (mode == kOverwriteIfNewer && !deleteFirst && FileExists(destination) &&
+        !IsNewerFile(staged, destination, Run().SetupTempDir)) {
         (void)DeleteFileAt(staged);  // best-effort cleanup: the new file is not wanted
         return Skip(entry, true);
     }

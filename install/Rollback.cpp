@@ -33,9 +33,9 @@ void RollBackInstallation() {
     // The changes were made with redirection off for a 64-bit product; they are taken back so.
     const FsRedirectionOff redirection(run.Setup64Bit);
     const IniDocument& journal = run.InstallJournal.Document;
-    const std::vector<std::wstring> inUse = ReverseRecordEntries(journal);
-    if (!inUse.empty()) RemoveLeftoverFolders(journal, RemoveFilesInUse(inUse));
-    RemoveAddRemoveEntry(journal);
+    const std::vector<std::wstring> inUse = ReverseRecordEntries(Run(), journal);
+    if (!inUse.empty()) RemoveLeftoverFolders(Run(), journal, RemoveFilesInUse(Run(), inUse));
+    RemoveAddRemoveEntry(Run(), journal);
     run.InstallJournal = InstallRecordDocument{};
     run.InstallRecord = InstallRecordDocument{};
     run.Log.AddLogLine(L"Changes undone");

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "run/RunState.h"
 #include "platform/SystemLibrary.h"
 #include "platform/ZipFile.h"
 
@@ -36,8 +35,7 @@ const VersionApi& Api() {
 }
 
 // The date of the current file's archive entry; 0 when the archive cannot be read.
-LocalDateTime ArchiveEntryDate() {
-    const std::wstring& tempDir = Run().SetupTempDir;
+LocalDateTime ArchiveEntryDate(const std::wstring& tempDir) {
     if (tempDir.empty()) return 0;
     ZipFile archive;
     uint16_t dosDate = 0, dosTime = 0;
@@ -81,13 +79,13 @@ LocalDateTime GetFileDate(const std::wstring& path) {
     return DosDateTimeToLocal(dosDate, dosTime);
 }
 
-bool IsNewerFile(const std::wstring& newFile, const std::wstring& installedFile) {
+bool IsNewerFile(const std::wstring& newFile, const std::wstring& installedFile, const std::wstring& setupTempDir) {
     const Version newVersion = ParseVersion(GetFileVersionText(newFile));
     const Version installedVersion = ParseVersion(GetFileVersionText(installedFile));
     if (CompareVersions(newVersion, installedVersion, false)) return true;
     // An equal or older version never replaces, whatever the dates.
     if (newVersion != Version{} || installedVersion != Version{}) return false;
-    return GetFileDate(installedFile) < ArchiveEntryDate();
+    return GetFileDate(installedFile) < ArchiveEntryDate(setupTempDir);
 }
 
 }  // namespace qz

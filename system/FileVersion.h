@@ -18,7 +18,8 @@ namespace qz {
 
 // True when `newFile` has the greater version. When neither file has a version, true when the
 // installed file's date is earlier than the date stored for the first entry of the current
-// file's archive, SetupTempDir + "\qzfile.dat". Failures count as "not newer".
-[[nodiscard]] bool IsNewerFile(const std::wstring& newFile, const std::wstring& installedFile);
+// file's archive, `setupTempDir` + "\qzfile.dat". Failures count as "not newer".
+[[nodiscard]] bool IsNewerFile(const std::wstring& newFile, const std::wstring& installedFile,
+                               const std::wstring& setupTempDir);
 
 }  // namespace qz

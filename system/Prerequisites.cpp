@@ -95,18 +95,18 @@ std::optional<HKEY> RootNamed(const std::wstring& name) {
 }
 
 // The view follows the entry's platform; an entry for any Windows reads the setup's own view.
-REGSAM ConditionAccess(const std::wstring& platform) {
-    return RegistryReadAccess(platform == L"64-BIT" || (platform == L"ANY" && Run().Setup64Bit));
+REGSAM ConditionAccess(const std::wstring& platform, bool setup64Bit) {
+    return RegistryReadAccess(platform == L"64-BIT" || (platform == L"ANY" && setup64Bit));
 }
 
-bool RegistryConditionHolds(Kind kind, const PrerequisiteCondition& condition) {
+bool RegistryConditionHolds(Kind kind, const PrerequisiteCondition& condition, bool setup64Bit) {
     const std::wstring& subject = condition.subject;
     const size_t firstSlash = subject.find(L'\\');
     // Without a root and a key there is nothing to test, as with an unknown root.
     if (firstSlash == std::wstring::npos) return true;
     const auto root = RootNamed(subject.substr(0, firstSlash));
     if (!root) return true;
-    const REGSAM access = ConditionAccess(condition.platform);
+    const REGSAM access = ConditionAccess(condition.platform, setup64Bit);
 
     RegistryKey key;
     if (kind == Kind::KeyExists || kind == Kind::KeyMissing) {
@@ -181,7 +181,7 @@ std::wstring RegistryDataText(const RegistryValue& value) {
     return text;
 }
 
-bool PrerequisiteHolds(const PrerequisiteCondition& condition) {
+bool PrerequisiteHolds(const PrerequisiteCondition& condition, bool setup64Bit) {
     const auto kind = KindNamed(condition.kind);
     // An unknown or empty kind cannot be tested: it does not hold the setup back.
     if (!kind) return true;
@@ -195,18 +195,18 @@ bool PrerequisiteHolds(const PrerequisiteCondition& condition) {
         case Kind::FileVersionAtMost: return AtMost(FileVersionOf(subject), condition.limit);
         case Kind::VariableAtLeast: return AtLeast(subject, condition.limit);
         case Kind::VariableAtMost: return AtMost(subject, condition.limit);
-        default: return RegistryConditionHolds(*kind, condition);
+        default: return RegistryConditionHolds(*kind, condition, setup64Bit);
     }
 }
 
-bool AskInstallPrerequisite(const std::wstring& productName, const std::wstring& installer) {
-    if (Run().SilentMode) return OpenTarget(installer, true, false);
-    const int answer = Prompts().ShowMessage(FormattedLanguageText(L"Messages", 8, productName),
-                                             Run().Look.caption, MB_YESNO | MB_ICONWARNING, true);
-    return answer == IDYES && OpenTarget(installer, true, true);
+bool AskInstallPrerequisite(RunState& run, const std::wstring& productName, const std::wstring& installer) {
+    if (run.SilentMode) return OpenTarget(run, installer, true, false);
+    const int answer = Prompts(run).ShowMessage(FormattedLanguageText(L"Messages", 8, productName),
+                                                run.Look.caption, MB_YESNO | MB_ICONWARNING, true);
+    return answer == IDYES && OpenTarget(run, installer, true, true);
 }
 
-void CheckPrerequisite(const std::wstring& entry) {
+void CheckPrerequisite(RunState& run, const std::wstring& entry) {
     auto fields = SplitPrerequisiteEntry(entry);
     if (!fields) return;
     const std::wstring platform = UpperCase((*fields)[2]);
@@ -220,12 +220,12 @@ void CheckPrerequisite(const std::wstring& entry) {
     bool installerRan = false;
     for (;;) {
         // Gives an installer that has just ended time to finish its registration.
-        Sleep(static_cast<DWORD>(Run().CheckCycleDelay.count()));
+        Sleep(static_cast<DWORD>(run.CheckCycleDelay.count()));
         ProcessMessages();
-        if (PrerequisiteHolds(condition)) return;
+        if (PrerequisiteHolds(condition, run.Setup64Bit)) return;
         // Without a user to answer No, an installer that does not help would run forever.
-        if (installerRan && Run().SilentMode) AbortSetup();
-        if (!AskInstallPrerequisite(productName, installer)) AbortSetup();
+        if (installerRan && run.SilentMode) AbortSetup();
+        if (!AskInstallPrerequisite(run, productName, installer)) AbortSetup();
         installerRan = true;
     }
 }

@@ -12,6 +12,8 @@
 
 namespace qz {
 
+struct RunState;
+
 // The condition of one entry, ready for testing: the kind trimmed and upper-cased, the subject
 // and the limit with their variables expanded.
 struct PrerequisiteCondition {
@@ -29,8 +31,9 @@ struct PrerequisiteCondition {
 // "32-BIT" only to 32-bit Windows, "64-BIT" only to 64-bit Windows, anything else everywhere.
 [[nodiscard]] bool PrerequisiteAppliesHere(const std::wstring& platform);
 
-// Tests the condition once. Registry keys are opened read-only and closed before it returns.
-[[nodiscard]] bool PrerequisiteHolds(const PrerequisiteCondition& condition);
+// Tests the condition once; a registry condition for any Windows reads the setup's own view (the
+// 64-bit one when `setup64Bit`). Registry keys are opened read-only and closed before it returns.
+[[nodiscard]] bool PrerequisiteHolds(const PrerequisiteCondition& condition, bool setup64Bit);
 
 // Of a registry subject "ROOT\key path\value name": the key path (`wantKeyPath`) or the value
 // name. A remainder without "\" is both; a subject ending in "\" names the default value.
@@ -43,10 +46,10 @@ struct PrerequisiteCondition {
 // Offers the missing product (message 8, Yes/No, without owner). True when its installer was
 // run from disk, so that the condition is worth testing again. A silent run starts the installer
 // without asking.
-[[nodiscard]] bool AskInstallPrerequisite(const std::wstring& productName, const std::wstring& installer);
+[[nodiscard]] bool AskInstallPrerequisite(RunState& run, const std::wstring& productName, const std::wstring& installer);
 
 // Returns when the entry is ignored, does not apply to this Windows, or its condition holds
 // (at once or after installers the user let run); otherwise ends the run with AbortSetup.
-void CheckPrerequisite(const std::wstring& entry);
+void CheckPrerequisite(RunState& run, const std::wstring& entry);
 
 }  // namespace qz

@@ -45,7 +45,7 @@ DWORD WaitForExit(HANDLE process) {
 
 }  // namespace
 
-bool RunProgram(HWND owner, const std::wstring& program, const std::wstring& parameters,
+bool RunProgram(RunState& run, HWND owner, const std::wstring& program, const std::wstring& parameters,
                 int showCommand, bool wait, bool runAsAdministrator) {
     SHELLEXECUTEINFOW info{};
     info.cbSize = sizeof info;
@@ -60,7 +60,7 @@ bool RunProgram(HWND owner, const std::wstring& program, const std::wstring& par
     DWORD exitCode = 0;
     // No process handle when the shell handed the file to a running program (DDE, a document).
     if (const UniqueHandle process(info.hProcess); wait && process) exitCode = WaitForExit(process.get());
-    Run().LastExitCode = std::to_wstring(exitCode);
+    run.LastExitCode = std::to_wstring(exitCode);
     return true;
 }
 
@@ -75,10 +75,10 @@ bool RunRegsvr32(RunState& run, const std::wstring& path, Regsvr32 action) {
     const std::wstring parameters = std::wstring(action == Regsvr32::Unregister ? L"/u /s \"" : L"/s \"") + path + L"\"";
     // A 64-bit product's libraries are the native tool's, outside the 32-bit system folder.
     const FsRedirectionOff redirection(run.Setup64Bit);
-    return RunProgram(nullptr, tool, parameters, SW_SHOWNORMAL, true, false) && run.LastExitCode == L"0";
+    return RunProgram(run, nullptr, tool, parameters, SW_SHOWNORMAL, true, false) && run.LastExitCode == L"0";
 }
 
-bool OpenTarget(const std::wstring& target, bool runIfFile, bool notify) {
+bool OpenTarget(RunState& run, const std::wstring& target, bool runIfFile, bool notify) {
     std::wstring file = target;
     std::wstring parameters;
     if (const size_t split = target.find(L" /"); split != std::wstring::npos) {
@@ -87,11 +87,11 @@ bool OpenTarget(const std::wstring& target, bool runIfFile, bool notify) {
         parameters = target.substr(split + 1);
     }
     const bool isFile = FileExists(file);
-    if (runIfFile && isFile) return RunProgram(nullptr, file, parameters, SW_SHOWNORMAL, true, false);
+    if (runIfFile && isFile) return RunProgram(run, nullptr, file, parameters, SW_SHOWNORMAL, true, false);
 
     if (notify)
-        Prompts().ShowMessage(ExpandedLanguageText(L"Messages", 9), Run().Look.caption,
-                              MB_OK | MB_ICONWARNING);
+        Prompts(run).ShowMessage(ExpandedLanguageText(L"Messages", 9), run.Look.caption,
+                                 MB_OK | MB_ICONWARNING);
     // Opened for the user: its result is not ours to judge.
     if (isFile)
         (void)ShellOpen(nullptr, file, parameters, ExtractFileDir(file), SW_SHOWNORMAL);

@@ -19,9 +19,9 @@ namespace qz {
 // `runAsAdministrator`, else the default verb; no working folder) over `owner`, which may be
 // null. With `wait`, the window messages are processed at least every 100 ms until the program
 // has ended or the application is terminating. The exit code (0 without waiting) is stored as
-// unsigned decimal text in Run().LastExitCode. False when the shell did not start the program;
+// unsigned decimal text in `run.LastExitCode`. False when the shell did not start the program;
 // the exit code is then kept.
-[[nodiscard]] bool RunProgram(HWND owner, const std::wstring& program, const std::wstring& parameters,
+[[nodiscard]] bool RunProgram(RunState& run, HWND owner, const std::wstring& program, const std::wstring& parameters,
                               int showCommand, bool wait, bool runAsAdministrator);
 
 // `fileName` (for example L"regsvr32.exe") in the system folder (<SystemDir>): programs of the
@@ -34,7 +34,7 @@ enum class Regsvr32 { Register, Unregister };
 // Registers the library `path` with regsvr32 of the system folder, or takes its registration
 // back ("/u"), silently ("/s"), waiting for it; for a 64-bit setup with file-system redirection
 // off, so that the native tool of 64-bit Windows runs. True only when the tool started and
-// ended with exit code 0 (the library's own registration succeeded); Run().LastExitCode holds
+// ended with exit code 0 (the library's own registration succeeded); `run.LastExitCode` holds
 // its exit code.
 [[nodiscard]] bool RunRegsvr32(RunState& run, const std::wstring& path, Regsvr32 action);
 
@@ -46,6 +46,6 @@ enum class Regsvr32 { Register, Unregister };
 //   - Otherwise, after message 9 of the language file when `notify` (a warning box shown even in
 //     a silent run), the shell opens an existing file with its parameters and its own folder as
 //     working folder, or anything else without parameters; false.
-[[nodiscard]] bool OpenTarget(const std::wstring& target, bool runIfFile, bool notify);
+[[nodiscard]] bool OpenTarget(RunState& run, const std::wstring& target, bool runIfFile, bool notify);
 
 }  // namespace qz

@@ -7,14 +7,18 @@
 #include <string>
 #include <string_view>
 
+#include "core/ini/IniDocument.h"
 #include "core/versions/RuntimeVersion.h"
 
 namespace qz {
 
-// Runs every check in its order; returns when all are met, else ends the run (AbortSetup).
-void CheckRequirements();
+struct RunState;
 
-// The list of allowed Windows versions of message 3 ("XP, 7"); empty when none is allowed.
-[[nodiscard]] std::wstring AllowedWindowsList();
+// Runs every check in its order; returns when all are met, else ends the run (AbortSetup).
+void CheckRequirements(RunState& run);
+
+// The list of allowed Windows versions of message 3 ("XP, 7") in the [Setup] section of
+// `config`; empty when none is allowed.
+[[nodiscard]] std::wstring AllowedWindowsList(const IniDocument& config);
 
 }  // namespace qz

@@ -25,8 +25,7 @@ void RebootSystem() {
     if (AdjustTokenPrivileges(token.get(), FALSE, &privileges, 0, nullptr, nullptr)) RequestReboot();
 }
 
-void RestartComputer() {
-    const RunState& run = Run();
+void RestartComputer(const RunState& run) {
     if (run.RequestRestart)
         run.RequestRestart();
     else

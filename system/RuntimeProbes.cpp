@@ -8,13 +8,10 @@
 #include <vector>
 
 #include "platform/RegistryKey.h"
-#include "run/RunState.h"
 
 namespace qz {
 
 namespace {
-
-REGSAM SetupView() { return RegistryReadAccess(Run().Setup64Bit); }
 
 // A double-word value: absent, present with its number, or unreadable (another type, an
 // access error).
@@ -62,8 +59,8 @@ int MatchPrefixes(const std::wstring& version, std::span<const PrefixLevel> tabl
 
 }  // namespace
 
-int GetDotNetLevel() {
-    const REGSAM access = SetupView();
+int GetDotNetLevel(bool setup64Bit) {
+    const REGSAM access = RegistryReadAccess(setup64Bit);
     int level = kNotInstalled;
 
     struct Step {
@@ -129,10 +126,11 @@ std::wstring GetReaderVersion() {
     return answer;
 }
 
-std::wstring GetJavaVersion() {
+std::wstring GetJavaVersion(bool setup64Bit) {
     std::wstring answer = L"0.0";
     double best = 0;
-    for (const std::wstring& name : SubKeysOf(L"SOFTWARE\\JavaSoft\\Java Runtime Environment", SetupView())) {
+    const REGSAM access = RegistryReadAccess(setup64Bit);
+    for (const std::wstring& name : SubKeysOf(L"SOFTWARE\\JavaSoft\\Java Runtime Environment", access)) {
         // Only the 1.x naming: "1.8" and "1.8.0_45" both give 1.8.
         if (name.size() <= 2 || name[1] != L'.') continue;
         const std::wstring version = name.substr(0, 3);
@@ -144,9 +142,10 @@ std::wstring GetJavaVersion() {
     return answer;
 }
 
-std::wstring GetIEVersion() {
+std::wstring GetIEVersion(bool setup64Bit) {
     RegistryKey key;
-    if (!key.Open(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Internet Explorer", SetupView())) return {};
+    const REGSAM access = RegistryReadAccess(setup64Bit);
+    if (!key.Open(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Internet Explorer", access)) return {};
     std::wstring answer;
     if (auto version = key.ReadString(L"Version")) answer = *version;
     // From version 10 on "Version" keeps a 9.x number; the real one is "svcVersion".
@@ -154,8 +153,8 @@ std::wstring GetIEVersion() {
     return answer;
 }
 
-int GetSqlCompactLevel() {
-    const REGSAM access = SetupView();
+int GetSqlCompactLevel(bool setup64Bit) {
+    const REGSAM access = RegistryReadAccess(setup64Bit);
     int level = kNotInstalled;
     {
         RegistryKey key;
@@ -177,8 +176,8 @@ int GetSqlCompactLevel() {
     return level;
 }
 
-int GetSqlServerLevel() {
-    const REGSAM access = SetupView();
+int GetSqlServerLevel(bool setup64Bit) {
+    const REGSAM access = RegistryReadAccess(setup64Bit);
     static constexpr PrefixLevel k2005[] = {
         {L"9.0", 0}, {L"9.00.2", 1}, {L"9.00.3", 2}, {L"9.00.4", 3}, {L"9.00.5", 4}};
     static constexpr PrefixLevel k2008[] = {{L"10.0", 5},  {L"10.00.2", 6},  {L"10.00.4", 7}, {L"10.00.5", 8},

@@ -2,7 +2,8 @@
 // Java runtime, Internet Explorer, SQL Server Compact and SQL Server. The requirement checks
 // compare the answers with the minimum versions the configuration names. Every probe reads
 // HKEY_LOCAL_MACHINE afresh, read-only, so a runtime that an installer has just added is seen by
-// the next check.
+// the next check; `setup64Bit` chooses the setup's own registry view (the 64-bit one for a
+// 64-bit setup).
 #pragma once
 #include <array>
 #include <optional>
@@ -36,17 +37,17 @@ inline constexpr int kNotInstalled = -1;
 }
 
 // Level into DotNetNames, or kNotInstalled.
-[[nodiscard]] int GetDotNetLevel();
+[[nodiscard]] int GetDotNetLevel(bool setup64Bit);
 // The newest Reader as major and first minor digit ("11.0"); "0.0" when none. Always the
 // 32-bit registry view: Reader registers itself there on 64-bit Windows as well.
 [[nodiscard]] std::wstring GetReaderVersion();
 // The newest Java runtime of the 1.x naming as "1.8"; "0.0" when none.
-[[nodiscard]] std::wstring GetJavaVersion();
+[[nodiscard]] std::wstring GetJavaVersion(bool setup64Bit);
 // Internet Explorer's version as the registry holds it; empty when not found.
-[[nodiscard]] std::wstring GetIEVersion();
+[[nodiscard]] std::wstring GetIEVersion(bool setup64Bit);
 // Level into SqlCompactNames, or kNotInstalled.
-[[nodiscard]] int GetSqlCompactLevel();
+[[nodiscard]] int GetSqlCompactLevel(bool setup64Bit);
 // Level into SqlServerNames (client tools, else an Express instance), or kNotInstalled.
-[[nodiscard]] int GetSqlServerLevel();
+[[nodiscard]] int GetSqlServerLevel(bool setup64Bit);
 
 }  // namespace qz

@@ -38,30 +38,30 @@ bool UndoIniValue(const std::wstring& path, const std::wstring& section, const s
 
 // Deletes an INI file the installation created once its values are out, unless anything else
 // is in it now (another product's values, the user's comments): that stays, with the file.
-void RemoveCreatedIniFile(const std::wstring& path) {
+void RemoveCreatedIniFile(RunState& run, const std::wstring& path) {
     if (!FileExists(path)) return;
     const std::optional<DecodedText> file = ReadTextFile(path);
-    if (!file) return ReportFailure(Run(), L"Error reading INI file: " + path);
+    if (!file) return ReportFailure(run, L"Error reading INI file: " + path);
     if (!HoldsOnlySections(file->text)) {
-        Run().Log.AddLogLine(L"INI file kept, it holds values the installation did not write: " + path);
+        run.Log.AddLogLine(L"INI file kept, it holds values the installation did not write: " + path);
         return;
     }
-    if (!DeleteFileAt(path)) ReportFailure(Run(), L"Error removing file: " + path);
+    if (!DeleteFileAt(path)) ReportFailure(run, L"Error removing file: " + path);
 }
 
 }  // namespace
 
-void RemoveIniValues(const IniDocument& record) {
+void RemoveIniValues(RunState& run, const IniDocument& record) {
     for (const KeyedRecordEntry& entry : KeyedRecordEntriesLastFirst(record, kRecordIniValues)) {
         const std::optional<RecordedIniValue> value = ParseRecordedIniValue(entry.value);
         if (!value || !FileExists(value->path)) continue;
         const std::optional<std::wstring> earlierLine = record.Find(kEarlierIniValues, entry.key);
         if (!UndoIniValue(value->path, value->section, value->key, earlierLine))
-            ReportFailure(Run(), L"Error editing INI file: " + value->path);
+            ReportFailure(run, L"Error editing INI file: " + value->path);
     }
     const std::vector<std::wstring> files = RecordEntries(record, kRecordIniFiles);
     for (auto file = files.rbegin(); file != files.rend(); ++file)
-        if (const std::optional<std::wstring> path = ParseRecordedIniFile(*file)) RemoveCreatedIniFile(*path);
+        if (const std::optional<std::wstring> path = ParseRecordedIniFile(*file)) RemoveCreatedIniFile(run, *path);
 }
 
 std::vector<std::wstring> RemoveFiles(const IniDocument& record, const std::vector<std::wstring>& kept) {
@@ -83,30 +83,30 @@ void RemoveFolders(const IniDocument& record) {
         if (DirectoryExists(*folder)) (void)RemoveDir(*folder);  // one the user filled stays
 }
 
-std::vector<std::wstring> RemoveFilesInUse(const std::vector<std::wstring>& files) {
+std::vector<std::wstring> RemoveFilesInUse(RunState& run, const std::vector<std::wstring>& files) {
     std::vector<std::wstring> marked;
     for (const std::wstring& file : files) {
         if (!FileExists(file) || DeleteFileAt(file)) continue;
         if (MoveFileExW(file.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) {
-            Run().Log.AddLogLine(L"File in use, removed when Windows restarts: " + file);
+            run.Log.AddLogLine(L"File in use, removed when Windows restarts: " + file);
             marked.push_back(file);
         } else {
-            ReportFailure(Run(), L"Error removing file: " + file);
+            ReportFailure(run, L"Error removing file: " + file);
         }
     }
     return marked;
 }
 
-void RemoveLeftoverFolders(const IniDocument& record, const std::vector<std::wstring>& marked) {
+void RemoveLeftoverFolders(RunState& run, const IniDocument& record, const std::vector<std::wstring>& marked) {
     const std::vector<std::wstring> folders = ReadRecordedPaths(record, kRecordFolders);
     for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
         if (!DirectoryExists(*folder) || RemoveDir(*folder)) continue;
         const bool holdsMarked = std::any_of(marked.begin(), marked.end(),
                                              [&](const std::wstring& file) { return IsInside(file, *folder); });
         if (holdsMarked && MoveFileExW(folder->c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT))
-            Run().Log.AddLogLine(L"Folder removed when Windows restarts: " + *folder);
+            run.Log.AddLogLine(L"Folder removed when Windows restarts: " + *folder);
         else
-            Run().Log.AddLogLine(L"Folder not empty, kept: " + *folder);
+            run.Log.AddLogLine(L"Folder not empty, kept: " + *folder);
     }
 }
 

@@ -8,11 +8,13 @@
 
 namespace qz {
 
+struct RunState;
+
 // Deletes the key of each "INIValues" entry (file, section, key) from its file, or puts back
 // the key's earlier line (its companion section), keeping the rest of the file and its
 // encoding; last recorded first. Then deletes each "INIFiles" entry, a file the installation
 // created, that holds nothing but sections now; one that holds anything else stays.
-void RemoveIniValues(const IniDocument& record);
+void RemoveIniValues(RunState& run, const IniDocument& record);
 
 // Deletes the "Files" entries, last recorded first, but those in `kept` (the record itself,
 // which the uninstaller removes last); returns those that are in use (the uninstaller that was
@@ -25,11 +27,11 @@ void RemoveFolders(const IniDocument& record);
 
 // Files that were in use: deleted when they are free by now, else marked for deletion when
 // Windows restarts. Returns those marked; one that can be neither is a failure.
-std::vector<std::wstring> RemoveFilesInUse(const std::vector<std::wstring>& files);
+std::vector<std::wstring> RemoveFilesInUse(RunState& run, const std::vector<std::wstring>& files);
 
 // Once the files in use are gone or `marked`: removes the "Folders" entries that are empty now;
 // a folder that holds a marked file is marked as well (Windows leaves it then if it is not
 // empty by that time).
-void RemoveLeftoverFolders(const IniDocument& record, const std::vector<std::wstring>& marked);
+void RemoveLeftoverFolders(RunState& run, const IniDocument& record, const std::vector<std::wstring>& marked);
 
 }  // namespace qz

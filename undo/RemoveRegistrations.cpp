@@ -41,19 +41,19 @@ void RemoveFonts(const IniDocument& record) {
     if (removed) BroadcastFontChange();
 }
 
-void UnregisterActiveX(const IniDocument& record) {
+void UnregisterActiveX(RunState& run, const IniDocument& record) {
     if (SystemProgramPath(L"regsvr32.exe").empty()) return;
     for (const std::wstring& path : Reversed(record, kRecordActiveX)) {
         if (!FileExists(path)) continue;
-        if (!RunRegsvr32(Run(), path, Regsvr32::Unregister)) ReportFailure(Run(), L"Error unregistering activex: " + path);
+        if (!RunRegsvr32(run, path, Regsvr32::Unregister)) ReportFailure(run, L"Error unregistering activex: " + path);
         ProcessMessages();
     }
 }
 
-void UnregisterTypeLibraries(const IniDocument& record) {
+void UnregisterTypeLibraries(RunState& run, const IniDocument& record) {
     for (const std::wstring& path : Reversed(record, kRecordTypeLibraries)) {
         if (FileExists(path) && !UnregisterTypeLibraryFile(path))
-            ReportFailure(Run(), L"Error unregistering Type Library: " + path);
+            ReportFailure(run, L"Error unregistering Type Library: " + path);
         ProcessMessages();
     }
 }
@@ -66,11 +66,11 @@ bool SameFile(const std::wstring& stored, const std::wstring& path) {
     return n > 0 && n < MAX_PATH && SameText(stored, shortPath.substr(0, n));
 }
 
-void RemoveScreenSaver(const IniDocument& record) {
+void RemoveScreenSaver(const RunState& run, const IniDocument& record) {
     const std::vector<std::wstring> savers = ReadRecordedPaths(record, kRecordScreenSaver);
     if (savers.empty()) return;
     RegistryKey desktop;
-    if (!OpenDesktopKey(Run(), desktop)) return;
+    if (!OpenDesktopKey(run, desktop)) return;
     const std::optional<std::wstring> current = desktop.ReadString(L"SCRNSAVE.EXE");
     if (!current) return;
     for (const std::wstring& path : savers) {
@@ -81,14 +81,14 @@ void RemoveScreenSaver(const IniDocument& record) {
     }
 }
 
-void RestoreWallpaper(const IniDocument& record) {
+void RestoreWallpaper(RunState& run, const IniDocument& record) {
     // The setting before the product's first installation (empty: none).
     const std::optional<std::wstring> earlier = ReadEarlierWallpaper(record);
     if (!earlier) return;
     const std::wstring& wallpaper = *earlier;
     RegistryKey desktop;
-    if (!OpenDesktopKey(Run(), desktop) || !desktop.WriteString(L"Wallpaper", wallpaper)) {
-        ReportFailure(Run(), L"Error restoring wallpaper: " + wallpaper);
+    if (!OpenDesktopKey(run, desktop) || !desktop.WriteString(L"Wallpaper", wallpaper)) {
+        ReportFailure(run, L"Error restoring wallpaper: " + wallpaper);
         return;
     }
     desktop.Close();
@@ -97,12 +97,12 @@ void RestoreWallpaper(const IniDocument& record) {
 
 }  // namespace
 
-void RemoveRegistrations(const IniDocument& record) {
+void RemoveRegistrations(RunState& run, const IniDocument& record) {
     RemoveFonts(record);
-    UnregisterActiveX(record);
-    UnregisterTypeLibraries(record);
-    RemoveScreenSaver(record);
-    RestoreWallpaper(record);
+    UnregisterActiveX(run, record);
+    UnregisterTypeLibraries(run, record);
+    RemoveScreenSaver(run, record);
+    RestoreWallpaper(run, record);
 }
 
 }  // namespace qz

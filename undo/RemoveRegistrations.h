@@ -5,9 +5,11 @@
 
 namespace qz {
 
+struct RunState;
+
 // "Fonts", "ActiveX" and "TypeLibrary" entries, each last recorded first; then the screen
 // saver ("ScreenSaver", taken off when it is still the one in use) and the wallpaper
 // ("Wallpaper", the earlier setting put back).
-void RemoveRegistrations(const IniDocument& record);
+void RemoveRegistrations(RunState& run, const IniDocument& record);
 
 }  // namespace qz

@@ -42,42 +42,42 @@ bool DeleteKey(const RecordedRegistryEntry& entry) {
 // Deletes the key when nothing is left in it: a key the installation created only on the way to
 // an entry's own may hold other products' keys since. One that is gone, or holds anything, is no
 // failure.
-bool DeleteKeyIfEmpty(const RecordedRegistryEntry& entry, const std::wstring& text) {
+bool DeleteKeyIfEmpty(RunState& run, const RecordedRegistryEntry& entry, const std::wstring& text) {
     {
         RegistryKey key;
         if (!key.Open(entry.root, entry.path, KEY_READ | entry.view)) return key.LastError() == ERROR_FILE_NOT_FOUND;
         if (!key.IsEmpty()) {
-            Run().Log.AddLogLine(L"Registry key kept, it holds what the installation did not put there: " + text);
+            run.Log.AddLogLine(L"Registry key kept, it holds what the installation did not put there: " + text);
             return true;
         }
     }
     return DeleteKey(entry);
 }
 
-void RemoveParentKeys(const IniDocument& record) {
-    const bool setup64Bit = Run().Setup64Bit;
+void RemoveParentKeys(RunState& run, const IniDocument& record) {
+    const bool setup64Bit = run.Setup64Bit;
     const std::vector<std::wstring> entries = RecordEntries(record, kRecordRegistryParentKeys);
     for (auto text = entries.rbegin(); text != entries.rend(); ++text) {
         const std::optional<RecordedRegistryEntry> entry =
             ParseRecordedRegistryEntry(*text, RecordedRegistryKind::Key, setup64Bit);
-        if (entry && !DeleteKeyIfEmpty(*entry, text->substr(1)))
-            ReportFailure(Run(), L"Error removing registry key: " + text->substr(1));
+        if (entry && !DeleteKeyIfEmpty(run, *entry, text->substr(1)))
+            ReportFailure(run, L"Error removing registry key: " + text->substr(1));
     }
 }
 
 enum class KeyKind { AddRemoveEntry, Other };
 
 // Whether a key of the classes was among the keys removed.
-bool RemoveKeys(const IniDocument& record, KeyKind kind) {
+bool RemoveKeys(RunState& run, const IniDocument& record, KeyKind kind) {
     bool classes = false;
-    const bool setup64Bit = Run().Setup64Bit;
+    const bool setup64Bit = run.Setup64Bit;
     const std::vector<std::wstring> entries = RecordEntries(record, kRecordRegistryKeys);
     for (auto text = entries.rbegin(); text != entries.rend(); ++text) {
         const std::optional<RecordedRegistryEntry> entry =
             ParseRecordedRegistryEntry(*text, RecordedRegistryKind::Key, setup64Bit);
         if (!entry) continue;
         if (IsAddRemoveEntryKey(entry->path) != (kind == KeyKind::AddRemoveEntry)) continue;
-        if (!DeleteKey(*entry)) ReportFailure(Run(), L"Error removing registry key: " + text->substr(1));
+        if (!DeleteKey(*entry)) ReportFailure(run, L"Error removing registry key: " + text->substr(1));
         classes = classes || IsClassesKey(*entry);
     }
     return classes;
@@ -85,8 +85,8 @@ bool RemoveKeys(const IniDocument& record, KeyKind kind) {
 
 }  // namespace
 
-void RemoveRegistryValues(const IniDocument& record) {
-    const bool setup64Bit = Run().Setup64Bit;
+void RemoveRegistryValues(RunState& run, const IniDocument& record) {
+    const bool setup64Bit = run.Setup64Bit;
     for (const KeyedRecordEntry& recorded : KeyedRecordEntriesLastFirst(record, kRecordRegistryValues)) {
         const std::optional<RecordedRegistryEntry> entry =
             ParseRecordedRegistryEntry(recorded.value, RecordedRegistryKind::Value, setup64Bit);
@@ -97,13 +97,13 @@ void RemoveRegistryValues(const IniDocument& record) {
             earlierText ? ParseEarlierRegistryData(*earlierText) : std::nullopt;
         if (earlierText && !earlier) {
             // Damaged: neither put back nor deleted, so that nothing of the user's is lost.
-            ReportFailure(Run(), L"Error restoring registry value: " + text.substr(1));
+            ReportFailure(run, L"Error restoring registry value: " + text.substr(1));
             continue;
         }
         RegistryKey key;
         if (!key.Open(entry->root, entry->path, KEY_READ | KEY_SET_VALUE | entry->view)) {
             if (key.LastError() != ERROR_FILE_NOT_FOUND)
-                ReportFailure(Run(), L"Error removing registry value: " + text.substr(1));
+                ReportFailure(run, L"Error removing registry value: " + text.substr(1));
             continue;
         }
         if (earlier) {
@@ -111,20 +111,20 @@ void RemoveRegistryValues(const IniDocument& record) {
             const std::optional<RegistryValue> current = key.ReadValue(entry->valueName);
             if (current && current->type == earlier->type && current->data == earlier->data) continue;
             if (!key.WriteValue(entry->valueName, {earlier->type, earlier->data}))
-                ReportFailure(Run(), L"Error restoring registry value: " + text.substr(1));
+                ReportFailure(run, L"Error restoring registry value: " + text.substr(1));
         } else if (!key.DeleteValueIfPresent(entry->valueName)) {
-            ReportFailure(Run(), L"Error removing registry value: " + text.substr(1));
+            ReportFailure(run, L"Error removing registry value: " + text.substr(1));
         }
     }
 }
 
-void RemoveRegistryKeys(const IniDocument& record) {
-    const bool classes = RemoveKeys(record, KeyKind::Other);
-    RemoveParentKeys(record);
+void RemoveRegistryKeys(RunState& run, const IniDocument& record) {
+    const bool classes = RemoveKeys(run, record, KeyKind::Other);
+    RemoveParentKeys(run, record);
     // Once for all keys, so that Explorer drops the removed icons and verbs.
     if (classes) NotifyAssociationsChanged();
 }
 
-void RemoveAddRemoveEntry(const IniDocument& record) { RemoveKeys(record, KeyKind::AddRemoveEntry); }
+void RemoveAddRemoveEntry(RunState& run, const IniDocument& record) { RemoveKeys(run, record, KeyKind::AddRemoveEntry); }
 
 }  // namespace qz

@@ -64,10 +64,9 @@ std::optional<std::wstring> WithoutAddedText(std::wstring_view value, std::wstri
     return std::nullopt;
 }
 
-void RestoreEnvironment(const IniDocument& record) {
+void RestoreEnvironment(RunState& run, const IniDocument& record) {
     const std::vector<std::wstring> changes = RecordEntries(record, kRecordEnvironment);
     if (changes.empty()) return;
-    RunState& run = Run();
     RegistryKey key;
     if (!OpenEnvironmentKey(run, key)) {
         run.Log.AddLogLine(L"Error restoring environment variables");

@@ -11,6 +11,8 @@
 
 namespace qz {
 
+struct RunState;
+
 // `value` without `added` and the ";" that joined it, `added` found as a whole element: the
 // whole value (empty then), else at the end, else at the start, else inside. Nullopt when it is
 // not there (the user changed it since).
@@ -18,6 +20,6 @@ std::optional<std::wstring> WithoutAddedText(std::wstring_view value, std::wstri
 
 // Undoes the "Environment" entries, last recorded first, in the machine's variables for an
 // administrator, else the user's, as they were changed; then tells the running programs once.
-void RestoreEnvironment(const IniDocument& record);
+void RestoreEnvironment(RunState& run, const IniDocument& record);
 
 }  // namespace qz

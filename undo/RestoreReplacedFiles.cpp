@@ -11,13 +11,12 @@
 
 namespace qz {
 
-void RestoreReplacedFiles(const IniDocument& journal) {
+void RestoreReplacedFiles(RunState& run, const IniDocument& journal) {
     const std::vector<std::wstring> entries = RecordEntries(journal, kJournalReplacedFiles);
     for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
         const std::optional<ReplacedFile> file = ParseReplacedFile(*entry);
         if (!file || !FileExists(file->aside)) continue;
         if (ReplaceFileWith(file->aside, file->destination)) continue;
-        RunState& run = Run();
         run.Log.AddLogLine(L"Error restoring file: " + file->destination + L" from " + file->aside);
         run.ErrorsOccurred = true;
     }

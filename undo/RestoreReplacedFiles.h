@@ -5,10 +5,12 @@
 
 namespace qz {
 
+struct RunState;
+
 // Renames each "ReplacedFiles" entry's aside back over its destination, last recorded first, so
 // that a file replaced twice ends as it was first. An aside that is gone (the rename aside never
 // happened) is passed over; one that cannot be renamed back is a failure (a log line,
 // ErrorsOccurred) and stays where it is.
-void RestoreReplacedFiles(const IniDocument& journal);
+void RestoreReplacedFiles(RunState& run, const IniDocument& journal);
 
 }  // namespace qz

@@ -8,14 +8,15 @@
 
 namespace qz {
 
-std::vector<std::wstring> ReverseRecordEntries(const IniDocument& record, const std::vector<std::wstring>& kept) {
-    RemoveRegistrations(record);
-    RestoreEnvironment(record);
-    RemoveIniValues(record);
-    RemoveRegistryValues(record);
-    RemoveRegistryKeys(record);
+std::vector<std::wstring> ReverseRecordEntries(RunState& run, const IniDocument& record,
+                                               const std::vector<std::wstring>& kept) {
+    RemoveRegistrations(run, record);
+    RestoreEnvironment(run, record);
+    RemoveIniValues(run, record);
+    RemoveRegistryValues(run, record);
+    RemoveRegistryKeys(run, record);
     std::vector<std::wstring> inUse = RemoveFiles(record, kept);
-    RestoreReplacedFiles(record);
+    RestoreReplacedFiles(run, record);
     RemoveFolders(record);
     return inUse;
 }

@@ -40,17 +40,17 @@ bool HoldsOtherThan(const std::wstring& folder, const std::vector<std::wstring>&
 }
 
 // Deletes what `folder` holds, but `ours`, innermost first; what cannot be deleted is logged.
-void EmptyFolder(const std::wstring& folder, const std::vector<std::wstring>& ours) {
+void EmptyFolder(RunState& run, const std::wstring& folder, const std::vector<std::wstring>& ours) {
     for (const DirEntry& entry : ListDirectory(folder)) {
         const std::wstring path = folder + L"\\" + entry.name;
         if (entry.isDirectory && !IsLink(path)) {
-            EmptyFolder(path, ours);
-            if (!RemoveDir(path)) Run().Log.AddLogLine(L"Folder not empty, kept: " + path);
+            EmptyFolder(run, path, ours);
+            if (!RemoveDir(path)) run.Log.AddLogLine(L"Folder not empty, kept: " + path);
         } else if (entry.isDirectory) {
-            if (!RemoveDir(path)) Run().Log.AddLogLine(L"Error removing link: " + path);
+            if (!RemoveDir(path)) run.Log.AddLogLine(L"Error removing link: " + path);
         } else if (!IsOneOf(path, ours)) {
             SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-            if (!DeleteFileAt(path)) Run().Log.AddLogLine(L"Error removing file: " + path);
+            if (!DeleteFileAt(path)) run.Log.AddLogLine(L"Error removing file: " + path);
         }
     }
 }
@@ -68,10 +68,11 @@ std::vector<std::wstring> FoldersWithOtherFiles(const IniDocument& record, const
     return holding;
 }
 
-void RemoveFolderContents(const std::vector<std::wstring>& folders, const std::vector<std::wstring>& ours) {
+void RemoveFolderContents(RunState& run, const std::vector<std::wstring>& folders,
+                          const std::vector<std::wstring>& ours) {
     for (const std::wstring& folder : folders) {
-        Run().Log.AddLogLine(L"Removing the files left in: " + folder);
-        EmptyFolder(folder, ours);
+        run.Log.AddLogLine(L"Removing the files left in: " + folder);
+        EmptyFolder(run, folder, ours);
     }
 }
 

@@ -8,6 +8,8 @@
 
 namespace qz {
 
+struct RunState;
+
 // The "Folders" entries still there that hold anything but `ours` (the installation's files
 // still in use): files the installation did not put there, such as the product's settings or
 // the user's own files. Only the installation folder and the folders inside it: a folder it
@@ -16,6 +18,7 @@ std::vector<std::wstring> FoldersWithOtherFiles(const IniDocument& record, const
 
 // Deletes everything inside `folders` but `ours`; a link inside is removed, never followed.
 // RemoveFolders then takes the folders.
-void RemoveFolderContents(const std::vector<std::wstring>& folders, const std::vector<std::wstring>& ours);
+void RemoveFolderContents(RunState& run, const std::vector<std::wstring>& folders,
+                          const std::vector<std::wstring>& ours);
 
 }  // namespace qz

@@ -14,8 +14,8 @@
 namespace qz {
 namespace {
 
-int Ask(const IniDocument& record, int message, unsigned flags) {
-    return Prompts().ShowMessage(RecordMessage(record, message), RecordCaption(record), flags);
+int Ask(const RunState& run, const IniDocument& record, int message, unsigned flags) {
+    return Prompts(run).ShowMessage(RecordMessage(record, message), RecordCaption(record), flags);
 }
 
 }  // namespace
@@ -29,8 +29,7 @@ std::wstring RecordCaption(const IniDocument& record) {
     return caption.empty() ? ReadRecordGeneral(record).appName : caption;
 }
 
-RunningProgram CloseMainExecutable(const IniDocument& record) {
-    RunState& run = Run();
+RunningProgram CloseMainExecutable(RunState& run, const IniDocument& record) {
     const RecordGeneral general = ReadRecordGeneral(record);
     const std::wstring& program = general.mainExecutable;
     const bool force = general.uninstallForce;
@@ -38,27 +37,26 @@ RunningProgram CloseMainExecutable(const IniDocument& record) {
     run.Log.AddLogLine(L"Program running: " + program);
     if (run.SilentMode) return force ? RunningProgram::GoOn : RunningProgram::Refused;
     do {
-        if (Ask(record, 4, MB_OKCANCEL | MB_ICONWARNING) != IDOK) return RunningProgram::Cancelled;
+        if (Ask(run, record, 4, MB_OKCANCEL | MB_ICONWARNING) != IDOK) return RunningProgram::Cancelled;
         if (force) break;
     } while (IsProcessRunning(program));
     return IsProcessRunning(program) ? RunningProgram::GoOn : RunningProgram::NotRunning;
 }
 
-bool AskRemoveSettingFiles(const IniDocument& record) {
-    const RunState& run = Run();
+bool AskRemoveSettingFiles(const RunState& run, const IniDocument& record) {
     if (FindSwitch(run.Args, kUninstallUpgradeSwitch)) return false;
-    return !run.SilentMode && Ask(record, 7, MB_YESNO | MB_ICONQUESTION) == IDYES;
+    return !run.SilentMode && Ask(run, record, 7, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
-bool ReportRemoved(const IniDocument& record) {
-    if (Run().SilentMode) return false;
-    Ask(record, 2, MB_OK | MB_ICONINFORMATION);
+bool ReportRemoved(const RunState& run, const IniDocument& record) {
+    if (run.SilentMode) return false;
+    Ask(run, record, 2, MB_OK | MB_ICONINFORMATION);
     const RecordGeneral general = ReadRecordGeneral(record);
     const std::wstring& address = general.uninstallUrl;
-    if (!address.empty() && Ask(record, 3, MB_YESNO | MB_ICONQUESTION) == IDYES)
+    if (!address.empty() && Ask(run, record, 3, MB_YESNO | MB_ICONQUESTION) == IDYES)
         (void)ShellOpen(nullptr, address, {}, {}, SW_SHOWNORMAL);  // for the user: its result is not ours to judge
     return general.uninstallRestart &&
-           Ask(record, 5, MB_YESNO | MB_ICONQUESTION) == IDYES;
+           Ask(run, record, 5, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 }  // namespace qz

@@ -28,22 +28,21 @@ std::vector<std::wstring> RecordFiles(const IniDocument& record) {
 
 }  // namespace
 
-void TakeRecordGeneral(const IniDocument& record) {
-    Run().Setup64Bit = ReadRecordGeneral(record).x64;
+void TakeRecordGeneral(RunState& run, const IniDocument& record) {
+    run.Setup64Bit = ReadRecordGeneral(record).x64;
 }
 
-UninstallOutcome RunUninstallation(const IniDocument& record, const std::wstring& starterFile) {
-    RunState& run = Run();
+UninstallOutcome RunUninstallation(RunState& run, const IniDocument& record, const std::wstring& starterFile) {
     run.ErrorsOccurred = false;
     UninstallOutcome outcome;
-    RunUninstallCommands(record, kRecordExecBefore);
+    RunUninstallCommands(run, record, kRecordExecBefore);
     outcome.record = RecordFiles(record);
-    std::vector<std::wstring> inUse = ReverseRecordEntries(record, outcome.record);
+    std::vector<std::wstring> inUse = ReverseRecordEntries(run, record, outcome.record);
     std::vector<std::wstring> ours = inUse;
     ours.insert(ours.end(), outcome.record.begin(), outcome.record.end());
     if (const std::vector<std::wstring> holding = FoldersWithOtherFiles(record, ours); !holding.empty()) {
-        if (AskRemoveSettingFiles(record)) {
-            RemoveFolderContents(holding, ours);
+        if (AskRemoveSettingFiles(run, record)) {
+            RemoveFolderContents(run, holding, ours);
             RemoveFolders(record);
         } else {
             for (const std::wstring& folder : holding)
@@ -52,21 +51,21 @@ UninstallOutcome RunUninstallation(const IniDocument& record, const std::wstring
     }
     for (std::wstring& file : inUse)
         (!starterFile.empty() && SameText(file, starterFile) ? outcome.waiting : outcome.marked).push_back(std::move(file));
-    outcome.marked = RemoveFilesInUse(outcome.marked);
-    RunUninstallCommands(record, kRecordExecAfter);
+    outcome.marked = RemoveFilesInUse(run, outcome.marked);
+    RunUninstallCommands(run, record, kRecordExecAfter);
     outcome.failed = run.ErrorsOccurred;
     return outcome;
 }
 
-void RemoveLeftovers(const IniDocument& record, UninstallOutcome& outcome) {
+void RemoveLeftovers(RunState& run, const IniDocument& record, UninstallOutcome& outcome) {
     for (std::vector<std::wstring>* files : {&outcome.waiting, &outcome.record}) {
-        const std::vector<std::wstring> marked = RemoveFilesInUse(*files);
+        const std::vector<std::wstring> marked = RemoveFilesInUse(run, *files);
         outcome.marked.insert(outcome.marked.end(), marked.begin(), marked.end());
         files->clear();
     }
-    RemoveAddRemoveEntry(record);
-    RemoveLeftoverFolders(record, outcome.marked);
-    outcome.failed = outcome.failed || Run().ErrorsOccurred;
+    RemoveAddRemoveEntry(run, record);
+    RemoveLeftoverFolders(run, record, outcome.marked);
+    outcome.failed = outcome.failed || run.ErrorsOccurred;
 }
 
 }  // namespace qz

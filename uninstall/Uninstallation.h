@@ -9,6 +9,8 @@
 
 namespace qz {
 
+struct RunState;
+
 // Exit codes of the uninstaller.
 inline constexpr uint32_t kUninstallRemoved = 0;
 inline constexpr uint32_t kUninstallCancelled = 1;  // the user answered No
@@ -19,8 +21,8 @@ inline constexpr uint32_t kUninstallRefused = 5;    // administrator rights need
 // replaces: the user's files and settings stay, unasked (no message 7).
 inline constexpr wchar_t kUninstallUpgradeSwitch[] = L"/UPGRADE";
 
-// The record's [General] facts the reversal reads: Run().Setup64Bit from "x64".
-void TakeRecordGeneral(const IniDocument& record);
+// The record's [General] facts the reversal reads: `run.Setup64Bit` from "x64".
+void TakeRecordGeneral(RunState& run, const IniDocument& record);
 
 struct UninstallOutcome {
     bool failed = false;                  // something could not be undone (logged)
@@ -35,11 +37,11 @@ struct UninstallOutcome {
 // itself); folders, and with message 7 what else they hold; "ExecAfterUninstall". A failure is
 // logged and passed over. Every step finds what is gone or put back already and passes over
 // it, so that a run that ended early (killed, crashed) is completed by running it again.
-UninstallOutcome RunUninstallation(const IniDocument& record, const std::wstring& starterFile = {});
+UninstallOutcome RunUninstallation(RunState& run, const IniDocument& record, const std::wstring& starterFile = {});
 
 // Once the started program has ended: its file, then the record and the Add/Remove Programs
 // entry, the last traces by which the uninstallation can be run again, then the folders that
 // are empty now. A failure sets `outcome.failed`.
-void RemoveLeftovers(const IniDocument& record, UninstallOutcome& outcome);
+void RemoveLeftovers(RunState& run, const IniDocument& record, UninstallOutcome& outcome);
 
 }  // namespace qz

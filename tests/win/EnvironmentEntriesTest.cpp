@@ -141,7 +141,7 @@ TEST_F(EnvironmentEntriesTest, TheUninstallerTakesOutOnlyItsOwnText) {
         SetEnvironmentEntry(c.entry);
         Given(L"QzEnvShared", Stored{c.othersAdd});
         for (int run = 0; run < 2; ++run) {
-            RestoreEnvironment(qz::Run().InstallRecord.Document);
+            RestoreEnvironment(qz::Run(), qz::Run().InstallRecord.Document);
             EXPECT_EQ(Read(HKEY_LOCAL_MACHINE, kMachineKey, L"QzEnvShared"), c.restored) << "run " << run;
         }
     }
@@ -213,7 +213,7 @@ TEST_F(EnvironmentEntriesTest, ChangesTheRecordCouldNotHoldAreNotMade) {
     EXPECT_TRUE(Record().empty());
 
     // The record as the uninstaller reads it leaves the user's variable alone.
-    RestoreEnvironment(IniDocument::Parse(DecodeText(qz::Run().InstallRecord.Document.ToBytes(), TextEncoding::Ansi).text));
+    RestoreEnvironment(qz::Run(), IniDocument::Parse(DecodeText(qz::Run().InstallRecord.Document.ToBytes(), TextEncoding::Ansi).text));
     EXPECT_EQ(Read(HKEY_LOCAL_MACHINE, kMachineKey, L"QzEnvPath"), Stored{L"C:\\Tools"});
 }
 

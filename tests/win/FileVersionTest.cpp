@@ -6,7 +6,6 @@
 #include <string>
 #include <utility>
 
-#include "run/RunState.h"
 #include "core/text/TextCodec.h"
 #include "platform/FileIO.h"
 #include "tests/fixtures/FixtureProcess.h"
@@ -51,9 +50,6 @@ bool SetLocalWriteTime(const std::wstring& path, const LocalTime& t) {
 // A scratch SetupTempDir holding the current file's archive, and copies of the fixtures.
 class FileVersionTest : public testing::Test {
 protected:
-    void SetUp() override { savedTempDir_ = std::exchange(qz::Run().SetupTempDir, Folder()); }
-    void TearDown() override { qz::Run().SetupTempDir = savedTempDir_; }
-
     std::wstring Folder() const { return scratch_.Path().wstring(); }
     std::wstring PathOf(const std::wstring& name) const { return Folder() + L"\\" + name; }
 
@@ -78,7 +74,6 @@ protected:
 
 private:
     fixtures::ScratchFolder scratch_{L"qzver"};
-    std::wstring savedTempDir_;
 };
 
 TEST_F(FileVersionTest, ReadsTheFixedFileVersion) {
@@ -123,7 +118,7 @@ TEST_F(FileVersionTest, VersionsDecideWhenAFileHasOne) {
         const std::wstring newFile = MakeFile(L"new", c.newFile);
         const std::wstring installed = MakeFile(L"installed", c.installedFile);
         ASSERT_TRUE(SetLocalWriteTime(installed, {2001, 1, 1, 0, 0, 0}));
-        EXPECT_EQ(IsNewerFile(newFile, installed), c.newer)
+        EXPECT_EQ(IsNewerFile(newFile, installed, Folder()), c.newer)
             << EncodeUtf8(c.newFile) << " over " << EncodeUtf8(c.installedFile);
     }
 }
@@ -149,24 +144,24 @@ TEST_F(FileVersionTest, DatesDecideWhenNeitherFileHasAVersion) {
     for (const auto& c : cases) {
         const LocalTime& t = c.installedTime;
         ASSERT_TRUE(SetLocalWriteTime(installed, t));
-        EXPECT_EQ(IsNewerFile(newFile, installed), c.newer)
+        EXPECT_EQ(IsNewerFile(newFile, installed, Folder()), c.newer)
             << t.hour << ":" << t.minute << ":" << t.second << "." << t.millisecond;
     }
     // The new file's own date does not count.
     ASSERT_TRUE(SetLocalWriteTime(installed, {2021, 6, 15, 11, 0, 0}));
     ASSERT_TRUE(SetLocalWriteTime(newFile, {1999, 1, 1, 0, 0, 0}));
-    EXPECT_TRUE(IsNewerFile(newFile, installed));
+    EXPECT_TRUE(IsNewerFile(newFile, installed, Folder()));
 }
 
 TEST_F(FileVersionTest, AnUnreadableArchiveDateIsNeverNewer) {
     const std::wstring newFile = MakeFile(L"new.txt", L"text");
     const std::wstring installed = MakeFile(L"installed.txt", L"text");
     ASSERT_TRUE(SetLocalWriteTime(installed, {1990, 1, 1, 0, 0, 0}));
-    EXPECT_FALSE(IsNewerFile(newFile, installed)) << "no qzfile.dat";
+    EXPECT_FALSE(IsNewerFile(newFile, installed, Folder())) << "no qzfile.dat";
     ASSERT_TRUE(WriteWholeFile(PathOf(L"qzfile.dat"), "not a zip"));
-    EXPECT_FALSE(IsNewerFile(newFile, installed)) << "damaged qzfile.dat";
+    EXPECT_FALSE(IsNewerFile(newFile, installed, Folder())) << "damaged qzfile.dat";
     WriteCurrentArchive(DosDateOf({2021, 2, 30, 0, 0, 0}), 0);
-    EXPECT_FALSE(IsNewerFile(newFile, installed)) << "30 February";
+    EXPECT_FALSE(IsNewerFile(newFile, installed, Folder())) << "30 February";
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ TEST_F(IniEntriesTest, AFileTheInstallationCreatedGoesOnlyWhenNothingElseIsInIt)
         const IniDocument record =
             IniDocument::Parse(DecodeText(qz::Run().InstallRecord.Document.ToBytes(), TextEncoding::Ansi).text);
         for (int run = 0; run < 2; ++run) {
-            RemoveIniValues(record);
+            RemoveIniValues(qz::Run(), record);
             EXPECT_EQ(ReadWholeFile(File(L"shared.ini")), c.left) << "run " << run;
         }
         std::error_code ignored;
@@ -191,7 +191,7 @@ TEST_F(IniEntriesTest, WhatWouldNotStayInItsLineIsRefusedAndTheUninstallationRes
     WriteIniEntry(L"<InstallDir>\\user.ini*?Setup*?Theme*?light*?Yes*?Yes");
     ASSERT_EQ(RecordValues(L"INIValues"), Strings{File(L"user.ini") + L"*?Setup*?Theme"});
     const IniDocument record = IniDocument::Parse(DecodeText(qz::Run().InstallRecord.Document.ToBytes(), TextEncoding::Ansi).text);
-    RemoveIniValues(record);
+    RemoveIniValues(qz::Run(), record);
     EXPECT_EQ(ReadWholeFile(File(L"user.ini")), before);
 }
 

@@ -73,7 +73,7 @@ protected:
     // CheckPrerequisite on `entry`: nullopt when it returned, else the exit code the run ended with.
     static std::optional<uint32_t> Check(const std::wstring& entry) {
         try {
-            CheckPrerequisite(entry);
+            CheckPrerequisite(qz::Run(), entry);
         } catch (const RunEnd& end) {
             return end.exitCode;
         }
@@ -248,7 +248,7 @@ TEST_F(PrerequisiteTest, EachKindHoldsOrNot) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Narrow(c.kind + L" " + c.subject + L" " + c.limit));
-        EXPECT_EQ(PrerequisiteHolds({c.kind, c.subject, c.limit, L"ANY"}), c.holds);
+        EXPECT_EQ(PrerequisiteHolds({c.kind, c.subject, c.limit, L"ANY"}, false), c.holds);
     }
 }
 
@@ -268,11 +268,10 @@ TEST_F(PrerequisiteTest, RegistryViewFollowsThePlatformField) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Narrow(std::wstring(c.platform) + (c.setup64Bit ? L" 64-bit setup" : L"")));
-        qz::Run().Setup64Bit = c.setup64Bit;
-        EXPECT_EQ(PrerequisiteHolds({L"REGISTRY VALUE EXISTS", subject, L"", c.platform}), c.found);
-        EXPECT_EQ(
-            PrerequisiteHolds({L"REGISTRY KEY EXISTS", L"HKLM\\" + kTestKey + L"\\Wide", L"", c.platform}),
-            c.found);
+        EXPECT_EQ(PrerequisiteHolds({L"REGISTRY VALUE EXISTS", subject, L"", c.platform}, c.setup64Bit), c.found);
+        EXPECT_EQ(PrerequisiteHolds({L"REGISTRY KEY EXISTS", L"HKLM\\" + kTestKey + L"\\Wide", L"", c.platform},
+                                    c.setup64Bit),
+                  c.found);
     }
 }
 

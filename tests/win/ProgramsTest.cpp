@@ -56,7 +56,7 @@ TEST_F(ProgramsTest, RunProgramWaitsAndKeepsTheExitCodeUnsigned) {
         SCOPED_TRACE(Narrow(c.exitCode));
         probe.Expect();
         const std::wstring parameters = L"--sleep=300 --exit=" + std::wstring(c.exitCode);
-        ASSERT_TRUE(RunProgram(nullptr, probe.Exe(), parameters, c.showCommand, true, c.runAsAdministrator));
+        ASSERT_TRUE(RunProgram(qz::Run(), nullptr, probe.Exe(), parameters, c.showCommand, true, c.runAsAdministrator));
         // Already there: the program had ended when RunProgram returned.
         const auto report = probe.Report();
         ASSERT_TRUE(report);
@@ -69,7 +69,7 @@ TEST_F(ProgramsTest, RunProgramWaitsAndKeepsTheExitCodeUnsigned) {
 TEST_F(ProgramsTest, RunProgramWithoutWaitingSetsTheExitCodeToZero) {
     qz::Run().LastExitCode = L"3";
     probe.Expect();
-    ASSERT_TRUE(RunProgram(nullptr, probe.Exe(), L"--exit=5 second", SW_SHOWNORMAL, false, false));
+    ASSERT_TRUE(RunProgram(qz::Run(), nullptr, probe.Exe(), L"--exit=5 second", SW_SHOWNORMAL, false, false));
     EXPECT_EQ(qz::Run().LastExitCode, L"0");
     const auto report = probe.WaitForReport();
     ASSERT_TRUE(report);
@@ -80,7 +80,7 @@ TEST_F(ProgramsTest, AProgramThatCannotBeStartedKeepsTheExitCode) {
     qz::Run().LastExitCode = L"7";
     const std::wstring missing = probe.Folder() + L"\\missing.exe";
     for (bool wait : {true, false}) {
-        EXPECT_FALSE(RunProgram(nullptr, missing, L"", SW_SHOWNORMAL, wait, false));
+        EXPECT_FALSE(RunProgram(qz::Run(), nullptr, missing, L"", SW_SHOWNORMAL, wait, false));
         EXPECT_EQ(qz::Run().LastExitCode, L"7");
     }
 }
@@ -98,7 +98,7 @@ TEST_F(ProgramsTest, WaitingKeepsProcessingWindowMessages) {
     probe.Expect();
     const UINT_PTR timer = SetTimer(nullptr, 0, 30, CountTick);
     ASSERT_NE(timer, 0u);
-    const bool started = RunProgram(nullptr, probe.Exe(), L"--sleep=800", SW_SHOWNORMAL, true, false);
+    const bool started = RunProgram(qz::Run(), nullptr, probe.Exe(), L"--sleep=800", SW_SHOWNORMAL, true, false);
     KillTimer(nullptr, timer);
     g_probe = nullptr;
     ASSERT_TRUE(started);
@@ -111,7 +111,7 @@ TEST_F(ProgramsTest, WaitingEndsWithTheRunOrTheMessageLoop) {
     probe.Expect();
     qz::Run().PendingEnd = kExitAborted;
     try {
-        (void)RunProgram(nullptr, probe.Exe(), L"--sleep=1500", SW_SHOWNORMAL, true, false);  // it throws
+        (void)RunProgram(qz::Run(), nullptr, probe.Exe(), L"--sleep=1500", SW_SHOWNORMAL, true, false);  // it throws
         ADD_FAILURE() << "the run did not end";
     } catch (const RunEnd& end) {
         EXPECT_EQ(end.exitCode, kExitAborted);
@@ -122,7 +122,7 @@ TEST_F(ProgramsTest, WaitingEndsWithTheRunOrTheMessageLoop) {
     // The message loop was asked to quit: the wait gives up, and the quit stays for the loop.
     probe.Expect();
     PostQuitMessage(0);
-    EXPECT_TRUE(RunProgram(nullptr, probe.Exe(), L"--sleep=1500", SW_SHOWNORMAL, true, false));
+    EXPECT_TRUE(RunProgram(qz::Run(), nullptr, probe.Exe(), L"--sleep=1500", SW_SHOWNORMAL, true, false));
     EXPECT_FALSE(probe.Report()) << "waited for the program";
     MSG msg;
     EXPECT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
@@ -145,7 +145,7 @@ TEST_F(ProgramsTest, OpenTargetHandsAFileWithItsParametersToTheShell) {
         SCOPED_TRACE(Narrow(c.target));
         qz::Run().LastExitCode = L"42";
         probe.Expect();
-        EXPECT_FALSE(OpenTarget(c.target, false, false));
+        EXPECT_FALSE(OpenTarget(qz::Run(), c.target, false, false));
         const auto report = probe.WaitForReport();
         ASSERT_TRUE(report);
         EXPECT_TRUE(SameText(report->workingFolder, probe.Folder())) << Narrow(report->workingFolder);
@@ -160,7 +160,7 @@ TEST_F(ProgramsTest, OpenTargetHandsAFileWithItsParametersToTheShell) {
 TEST_F(ProgramsTest, OpenTargetRunsAnExistingFileAndWaitsForIt) {
     probe.Expect();
     // No message 9 when the file could be run.
-    EXPECT_TRUE(OpenTarget(L"\"" + probe.Exe() + L"\" /S --sleep=300 --exit=7", true, true));
+    EXPECT_TRUE(OpenTarget(qz::Run(), L"\"" + probe.Exe() + L"\" /S --sleep=300 --exit=7", true, true));
     const auto report = probe.Report();
     ASSERT_TRUE(report);
     EXPECT_EQ(report->argumentText, L"/S --sleep=300 --exit=7");
@@ -175,7 +175,7 @@ TEST_F(ProgramsTest, OpenTargetGivesAnythingElseToTheShellAfterMessage9) {
     qz::Run().SilentMode = true;  // the box is shown all the same
     probe.Expect();
     // Not a file: its parameters are dropped, and runIfFile does not matter.
-    EXPECT_FALSE(OpenTarget(L"qztest:page /S", true, true));
+    EXPECT_FALSE(OpenTarget(qz::Run(), L"qztest:page /S", true, true));
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_EQ(prompts.messages[0].text, L"Please restart\r\nthis setup.");
     EXPECT_EQ(prompts.messages[0].caption, L"Demo Setup");

@@ -230,7 +230,7 @@ TEST_F(RegistryEntriesTest, AKeyCreatedOnTheWayGoesOnlyWhenItIsEmpty) {
         const IniDocument record =
             IniDocument::Parse(DecodeText(qz::Run().InstallRecord.Document.ToBytes(), TextEncoding::Ansi).text);
         for (int run = 0; run < 2; ++run) {
-            RemoveRegistryKeys(record);
+            RemoveRegistryKeys(qz::Run(), record);
             EXPECT_FALSE(RegistryKey::Exists(HKEY_CURRENT_USER, Path(L"Company\\Product"), KEY_READ | KEY_WOW64_32KEY));
             EXPECT_EQ(RegistryKey::Exists(HKEY_CURRENT_USER, Path(L"Company"), KEY_READ | KEY_WOW64_32KEY), c.companyStays);
             EXPECT_EQ(RegistryKey::Exists(HKEY_CURRENT_USER, Path(), KEY_READ | KEY_WOW64_32KEY), c.companyStays);
@@ -251,7 +251,7 @@ TEST_F(RegistryEntriesTest, AnEarlierRecordsKeysGoWhole) {
     RegistryKey other;
     ASSERT_TRUE(other.Create(HKEY_CURRENT_USER, Path(L"Company\\Other"), KEY_ALL_ACCESS | KEY_WOW64_32KEY));
     other.Close();
-    RemoveRegistryKeys(IniDocument::Parse(L"[RegistryKeys]\n0=D" + hkcu + Path(L"Company") + L"\n1=D" + hkcu +
+    RemoveRegistryKeys(qz::Run(), IniDocument::Parse(L"[RegistryKeys]\n0=D" + hkcu + Path(L"Company") + L"\n1=D" + hkcu +
                                           Path(L"Company\\Product") + L"\n"));
     EXPECT_FALSE(RegistryKey::Exists(HKEY_CURRENT_USER, Path(L"Company"), KEY_READ | KEY_WOW64_32KEY));
     EXPECT_FALSE(qz::Run().ErrorsOccurred);
@@ -360,8 +360,8 @@ TEST_F(RegistryEntriesTest, NamesTheRecordCouldNotHoldAreRefusedBeforeWriting) {
     // The record as the uninstaller reads it takes back exactly what was recorded.
     const IniDocument record = IniDocument::Parse(DecodeText(qz::Run().InstallRecord.Document.ToBytes(), TextEncoding::Ansi).text);
     EXPECT_EQ(record.Sections(), (Strings{L"RegistryValues", L"RegistryKeys"}));
-    RemoveRegistryValues(record);
-    RemoveRegistryKeys(record);
+    RemoveRegistryValues(qz::Run(), record);
+    RemoveRegistryKeys(qz::Run(), record);
     EXPECT_EQ(Text(HKEY_CURRENT_USER, Path(), L"Mine"), L"the user's");
     EXPECT_EQ(Text(HKEY_CURRENT_USER, Path(), L"Lines"), std::nullopt);
     EXPECT_FALSE(RegistryKey::Exists(HKEY_CURRENT_USER, Path(L"New"), KEY_READ | KEY_WOW64_32KEY));

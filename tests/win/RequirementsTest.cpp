@@ -72,7 +72,7 @@ protected:
     // The exit code CheckRequirements ended the run with, or -1 when it returned.
     static int64_t Check() {
         try {
-            CheckRequirements();
+            CheckRequirements(qz::Run());
             return -1;
         } catch (const RunEnd& end) {
             return end.exitCode;

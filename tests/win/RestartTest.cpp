@@ -12,7 +12,7 @@ TEST(RestartTest, RestartComputerGoesThroughTheRunsRestart) {
     qz::Run() = RunState();
     int restarts = 0;
     qz::Run().RequestRestart = [&] { ++restarts; };
-    RestartComputer();
+    RestartComputer(qz::Run());
     EXPECT_EQ(restarts, 1);
     qz::Run() = RunState();
 }

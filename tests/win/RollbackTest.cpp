@@ -88,7 +88,7 @@ TEST_F(RollbackTest, AReplacedFileGoesAsideAndComesBackWithItsTimes) {
     EXPECT_TRUE(qz::Run().InstallRecord.Document.Sections().empty());  // nothing for the uninstaller
 
     ASSERT_TRUE(WriteWholeFile(file, "the new file"));
-    RestoreReplacedFiles(qz::Run().InstallJournal.Document);
+    RestoreReplacedFiles(qz::Run(), qz::Run().InstallJournal.Document);
     EXPECT_EQ(ReadWholeFile(file), "the earlier file");
     EXPECT_TRUE(SameTime(WriteTime(file), earlierTime));
     EXPECT_FALSE(FileExists(entry->aside));

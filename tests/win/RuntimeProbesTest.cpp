@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "core/text/TextCodec.h"
-#include "run/RunState.h"
 #include "tests/fixtures/ScopedRegistryValue.h"
 
 namespace qz {
@@ -35,12 +34,11 @@ Write Number(std::wstring key, std::wstring name, DWORD number) {
 constexpr REGSAM kView32 = KEY_WOW64_32KEY;
 constexpr REGSAM kView64 = KEY_WOW64_64KEY;
 
-// Each test starts from a run of a 32-bit setup; the probes then read the 32-bit view.
+// The probes of a 32-bit setup read the 32-bit view: each test but the last asks as one.
+constexpr bool kSetup32Bit = false;
+
 class RuntimeProbesTest : public testing::Test {
 protected:
-    void SetUp() override { qz::Run() = RunState(); }
-    void TearDown() override { qz::Run() = RunState(); }
-
     static void Apply(ScopedRegistryValues& values, const std::vector<Write>& writes, REGSAM view = kView32) {
         for (const Write& w : writes) {
             bool written = w.number ? values.Set(HKEY_LOCAL_MACHINE, w.key, view, w.name, *w.number)
@@ -57,7 +55,7 @@ const Write kFull40 = Number(kNdp + L"v4\\Full", L"Install", 1);
 Write Release(DWORD number) { return Number(kNdp + L"v4\\Full", L"Release", number); }
 
 TEST_F(RuntimeProbesTest, DotNetLevelFollowsTheStepsInOrder) {
-    ASSERT_EQ(GetDotNetLevel(), kNotInstalled) << "the prefix has a .NET Framework";
+    ASSERT_EQ(GetDotNetLevel(kSetup32Bit), kNotInstalled) << "the prefix has a .NET Framework";
     const struct {
         const char* what;
         std::vector<Write> writes;
@@ -96,7 +94,7 @@ TEST_F(RuntimeProbesTest, DotNetLevelFollowsTheStepsInOrder) {
         SCOPED_TRACE(c.what);
         ScopedRegistryValues values;
         Apply(values, c.writes);
-        EXPECT_EQ(GetDotNetLevel(), c.level);
+        EXPECT_EQ(GetDotNetLevel(kSetup32Bit), c.level);
     }
     EXPECT_EQ(LevelName(DotNetNames, 0), L"1.0");
     EXPECT_EQ(LevelName(DotNetNames, 10), L"4.5.1");
@@ -177,7 +175,7 @@ TEST_F(RuntimeProbesTest, ReaderVersionIsTheGreatestNumericSubkey) {
 const std::wstring kJava = L"SOFTWARE\\JavaSoft\\Java Runtime Environment\\";
 
 TEST_F(RuntimeProbesTest, JavaVersionTakesOnlyTheOneDotNaming) {
-    ASSERT_EQ(GetJavaVersion(), L"0.0") << "the prefix has a Java runtime";
+    ASSERT_EQ(GetJavaVersion(kSetup32Bit), L"0.0") << "the prefix has a Java runtime";
     const struct {
         std::vector<std::wstring> subkeys;
         const wchar_t* version;
@@ -195,7 +193,7 @@ TEST_F(RuntimeProbesTest, JavaVersionTakesOnlyTheOneDotNaming) {
         std::vector<Write> writes;
         for (const auto& name : c.subkeys) writes.push_back(Key(kJava + name));
         Apply(values, writes);
-        EXPECT_EQ(GetJavaVersion(), c.version);
+        EXPECT_EQ(GetJavaVersion(kSetup32Bit), c.version);
     }
 }
 
@@ -217,20 +215,20 @@ TEST_F(RuntimeProbesTest, IEVersionPrefersSvcVersion) {
         ScopedRegistryValues values;
         ASSERT_TRUE(values.Set(HKEY_LOCAL_MACHINE, kExplorer, kView32, L"Version", c.version));
         ASSERT_TRUE(values.Set(HKEY_LOCAL_MACHINE, kExplorer, kView32, L"svcVersion", c.svcVersion));
-        EXPECT_EQ(GetIEVersion(), c.answer);
+        EXPECT_EQ(GetIEVersion(kSetup32Bit), c.answer);
     }
     // A value of another type counts as absent.
     ScopedRegistryValues values;
     ASSERT_TRUE(values.Set(HKEY_LOCAL_MACHINE, kExplorer, kView32, L"Version", std::wstring(L"9.0")));
     ASSERT_TRUE(values.Set(HKEY_LOCAL_MACHINE, kExplorer, kView32, L"svcVersion", DWORD{11}));
-    EXPECT_EQ(GetIEVersion(), L"9.0");
+    EXPECT_EQ(GetIEVersion(kSetup32Bit), L"9.0");
 }
 
 const std::wstring kCompact35 = L"SOFTWARE\\Microsoft\\Microsoft SQL Server Compact Edition\\v3.5\\ENU";
 const std::wstring kCompact40 = L"SOFTWARE\\Microsoft\\Microsoft SQL Server Compact Edition\\v4.0\\ENU";
 
 TEST_F(RuntimeProbesTest, SqlCompactLevel) {
-    ASSERT_EQ(GetSqlCompactLevel(), kNotInstalled) << "the prefix has SQL Server Compact";
+    ASSERT_EQ(GetSqlCompactLevel(kSetup32Bit), kNotInstalled) << "the prefix has SQL Server Compact";
     const std::wstring version = L"DesktopRuntimeVersion", servicePack = L"DesktopRuntimeServicePackLevel";
     const struct {
         const char* what;
@@ -260,7 +258,7 @@ TEST_F(RuntimeProbesTest, SqlCompactLevel) {
         SCOPED_TRACE(c.what);
         ScopedRegistryValues values;
         Apply(values, c.writes);
-        EXPECT_EQ(GetSqlCompactLevel(), c.level);
+        EXPECT_EQ(GetSqlCompactLevel(kSetup32Bit), c.level);
     }
 }
 
@@ -273,7 +271,7 @@ const std::wstring kExpress =
 const std::wstring kCurrent = L"CurrentVersion";
 
 TEST_F(RuntimeProbesTest, SqlServerLevelFromClientToolsElseExpress) {
-    ASSERT_EQ(GetSqlServerLevel(), kNotInstalled) << "the prefix has SQL Server";
+    ASSERT_EQ(GetSqlServerLevel(kSetup32Bit), kNotInstalled) << "the prefix has SQL Server";
     const struct {
         const char* what;
         std::vector<Write> writes;
@@ -318,7 +316,7 @@ TEST_F(RuntimeProbesTest, SqlServerLevelFromClientToolsElseExpress) {
         SCOPED_TRACE(c.what);
         ScopedRegistryValues values;
         Apply(values, c.writes);
-        EXPECT_EQ(GetSqlServerLevel(), c.level);
+        EXPECT_EQ(GetSqlServerLevel(kSetup32Bit), c.level);
     }
 }
 
@@ -326,7 +324,6 @@ TEST_F(RuntimeProbesTest, SqlServerLevelFromClientToolsElseExpress) {
 TEST_F(RuntimeProbesTest, RegistryViewFollowsTheSetupButReaderIsAlways32Bit) {
     for (const bool setup64Bit : {false, true}) {
         SCOPED_TRACE(setup64Bit ? "64-bit setup" : "32-bit setup");
-        qz::Run().Setup64Bit = setup64Bit;
         const REGSAM own = setup64Bit ? kView64 : kView32, other = setup64Bit ? kView32 : kView64;
         {
             ScopedRegistryValues values;
@@ -336,10 +333,10 @@ TEST_F(RuntimeProbesTest, RegistryViewFollowsTheSetupButReaderIsAlways32Bit) {
                    Text(ClientTools(L"120"), kCurrent, L"12.0.2000.8")},
                   own);
             Apply(values, {Key(kReader + L"11.0")}, kView32);
-            EXPECT_EQ(GetDotNetLevel(), 2);
-            EXPECT_EQ(GetJavaVersion(), L"1.7");
-            EXPECT_EQ(GetSqlCompactLevel(), 3);
-            EXPECT_EQ(GetSqlServerLevel(), 14);
+            EXPECT_EQ(GetDotNetLevel(setup64Bit), 2);
+            EXPECT_EQ(GetJavaVersion(setup64Bit), L"1.7");
+            EXPECT_EQ(GetSqlCompactLevel(setup64Bit), 3);
+            EXPECT_EQ(GetSqlServerLevel(setup64Bit), 14);
             EXPECT_EQ(GetReaderVersion(), L"11.0");
         }
         {
@@ -350,10 +347,10 @@ TEST_F(RuntimeProbesTest, RegistryViewFollowsTheSetupButReaderIsAlways32Bit) {
                    Text(ClientTools(L"120"), kCurrent, L"12.0.2000.8")},
                   other);
             Apply(values, {Key(kReader + L"11.0")}, kView64);
-            EXPECT_EQ(GetDotNetLevel(), kNotInstalled);
-            EXPECT_EQ(GetJavaVersion(), L"0.0");
-            EXPECT_EQ(GetSqlCompactLevel(), kNotInstalled);
-            EXPECT_EQ(GetSqlServerLevel(), kNotInstalled);
+            EXPECT_EQ(GetDotNetLevel(setup64Bit), kNotInstalled);
+            EXPECT_EQ(GetJavaVersion(setup64Bit), L"0.0");
+            EXPECT_EQ(GetSqlCompactLevel(setup64Bit), kNotInstalled);
+            EXPECT_EQ(GetSqlServerLevel(setup64Bit), kNotInstalled);
             EXPECT_EQ(GetReaderVersion(), L"0.0");
         }
     }

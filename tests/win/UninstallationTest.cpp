@@ -171,8 +171,8 @@ TEST_F(UninstallationTest, WhatTheInstallationRecordedIsUndone) {
     const IniDocument record = SavedRecord();
     qz::Run() = RunState();
     qz::Run().Prompts = &prompts;
-    TakeRecordGeneral(record);
-    EXPECT_FALSE(RunUninstallation(record).failed) << EncodeUtf8(qz::Run().Log.Lines().empty() ? L"" : qz::Run().Log.Lines()[0]);
+    TakeRecordGeneral(qz::Run(), record);
+    EXPECT_FALSE(RunUninstallation(qz::Run(), record).failed) << EncodeUtf8(qz::Run().Log.Lines().empty() ? L"" : qz::Run().Log.Lines()[0]);
 
     for (REGSAM view : kViews) {
         SCOPED_TRACE(view == KEY_WOW64_32KEY ? "32-bit view" : "64-bit view");
@@ -218,10 +218,10 @@ TEST_F(UninstallationTest, WhatIsGoneAlreadyIsNoFailure) {
         L"\n[RegistryKeys]\n0=3HKEY_CURRENT_USER\\" + Path(L"Gone") + L"\n1=DHKEY_CURRENT_USER\\" + uninstallKey +
         L"\n[RegistryValues]\n0=6HKEY_CURRENT_USER\\" + Path(L"Gone") + L"*?Value\n[INIValues]\n0=" +
         File(L"gone.ini") + L"*?Main*?A\n[Environment]\n0=D" + scratch + L"\n1=U" + scratch + L"X*?C:\\x\n");
-    TakeRecordGeneral(record);
-    UninstallOutcome outcome = RunUninstallation(record);
+    TakeRecordGeneral(qz::Run(), record);
+    UninstallOutcome outcome = RunUninstallation(qz::Run(), record);
     EXPECT_FALSE(outcome.failed);
-    RemoveLeftovers(record, outcome);
+    RemoveLeftovers(qz::Run(), record, outcome);
     EXPECT_FALSE(outcome.failed);
     EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, uninstallKey, KEY_WOW64_32KEY));
     EXPECT_FALSE(qz::Run().ErrorsOccurred);
@@ -262,9 +262,9 @@ TEST_F(UninstallationTest, TheRecordAndTheEntryGoLastSoThatASecondRunCompletes) 
     qz::Run() = RunState();
     qz::Run().Prompts = &prompts;
     prompts.messageAnswer = IDYES;
-    TakeRecordGeneral(record);
+    TakeRecordGeneral(qz::Run(), record);
 
-    EXPECT_FALSE(RunUninstallation(record).failed);
+    EXPECT_FALSE(RunUninstallation(qz::Run(), record).failed);
     EXPECT_FALSE(FileExists(File(L"app.exe")));
     EXPECT_EQ(Text(HKEY_CURRENT_USER, Path(L"Existing"), L"Earlier", KEY_WOW64_32KEY), L"the user's");
     EXPECT_TRUE(FileExists(File(L"Uninstall.ini")));
@@ -272,14 +272,14 @@ TEST_F(UninstallationTest, TheRecordAndTheEntryGoLastSoThatASecondRunCompletes) 
     const FILETIME putBack = LastWritten(HKEY_CURRENT_USER, Path(L"Existing"), KEY_WOW64_32KEY);
     Sleep(50);
 
-    UninstallOutcome outcome = RunUninstallation(record);
+    UninstallOutcome outcome = RunUninstallation(qz::Run(), record);
     EXPECT_FALSE(outcome.failed);
     const FILETIME again = LastWritten(HKEY_CURRENT_USER, Path(L"Existing"), KEY_WOW64_32KEY);
     EXPECT_EQ(CompareFileTime(&putBack, &again), 0) << "the earlier data was written again";
     EXPECT_EQ(Text(HKEY_CURRENT_USER, Path(L"Existing"), L"Earlier", KEY_WOW64_32KEY), L"the user's");
     EXPECT_TRUE(FileExists(File(L"Uninstall.ini")));
     EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, uninstallKey, KEY_WOW64_32KEY));
-    RemoveLeftovers(record, outcome);
+    RemoveLeftovers(qz::Run(), record, outcome);
     EXPECT_FALSE(outcome.failed);
     EXPECT_FALSE(FileExists(File(L"Uninstall.ini")));
     EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, uninstallKey, KEY_WOW64_32KEY));
@@ -320,8 +320,8 @@ TEST_F(UninstallationTest, NoEntryIsTakenBackUnderAnotherName) {
     ASSERT_TRUE(record.WriteString(L"Environment", L"100", L"D" + variable + L"*?x"));
     qz::Run() = RunState();
     qz::Run().Prompts = &prompts;
-    TakeRecordGeneral(record);
-    EXPECT_FALSE(RunUninstallation(record).failed);
+    TakeRecordGeneral(qz::Run(), record);
+    EXPECT_FALSE(RunUninstallation(qz::Run(), record).failed);
     EXPECT_EQ(Text(HKEY_CURRENT_USER, Path(L"Vendor"), L"Name", KEY_WOW64_32KEY), L"the user's");
     EXPECT_EQ(Text(HKEY_CURRENT_USER, Path(L"a"), L"Name", KEY_WOW64_32KEY), L"the user's");
     EXPECT_EQ(Text(HKEY_CURRENT_USER, L"Environment", variable, KEY_WOW64_32KEY), L"the user's");
@@ -346,8 +346,8 @@ TEST_F(UninstallationTest, TheShellIsToldOnceThatAssociationsWereRemoved) {
         ASSERT_FALSE(qz::Run().ErrorsOccurred);
         const IniDocument record = SavedRecord();
         const int before = notices.AssociationChanges();
-        TakeRecordGeneral(record);
-        EXPECT_FALSE(RunUninstallation(record).failed);
+        TakeRecordGeneral(qz::Run(), record);
+        EXPECT_FALSE(RunUninstallation(qz::Run(), record).failed);
         EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, L"Software\\Classes\\." + extension, KEY_WOW64_32KEY));
         EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, Path(L"Created"), KEY_WOW64_32KEY));
         EXPECT_EQ(notices.AssociationChanges() - before, c.association ? 1 : 0);
@@ -372,12 +372,12 @@ TEST_F(UninstallationTest, RegistrationsAreTakenBack) {
     const IniDocument record = SavedRecord();
     qz::Run() = RunState();
     qz::Run().Setup64Bit = true;
-    EXPECT_FALSE(RunUninstallation(record).failed);
+    EXPECT_FALSE(RunUninstallation(qz::Run(), record).failed);
     EXPECT_FALSE(testing_support::FaceInstalled(L"QzUnFont"));
     EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, std::wstring(kTypeLibKey) + L"\\1.0", kOwnView));
     EXPECT_FALSE(Text(HKEY_CURRENT_USER, L"Software\\QzTest", L"ActiveX", KEY_WOW64_64KEY));
     // Run again, as after an uninstallation that ended early: taken back already, no failure.
-    EXPECT_FALSE(RunUninstallation(record).failed) << EncodeUtf8(qz::Run().Log.Lines().empty() ? L"" : qz::Run().Log.Lines()[0]);
+    EXPECT_FALSE(RunUninstallation(qz::Run(), record).failed) << EncodeUtf8(qz::Run().Log.Lines().empty() ? L"" : qz::Run().Log.Lines()[0]);
 }
 
 // Folders of the installation that still hold files it did not put there: message 7 in an
@@ -410,8 +410,8 @@ TEST_F(UninstallationTest, FilesLeftInTheFoldersGoOnlyWhenTheUserSaysYes) {
         qz::Run().SilentMode = c.silent;
         prompts.messages.clear();
         prompts.messageAnswer = c.answer;
-        TakeRecordGeneral(record);
-        EXPECT_FALSE(RunUninstallation(record).failed);
+        TakeRecordGeneral(qz::Run(), record);
+        EXPECT_FALSE(RunUninstallation(qz::Run(), record).failed);
 
         ASSERT_EQ(prompts.messages.size(), c.asked ? 1u : 0u);
         if (c.asked) {
@@ -443,8 +443,8 @@ TEST_F(UninstallationTest, AnUpgradesUninstallationKeepsTheUsersFilesUnasked) {
     qz::Run().SilentMode = false;
     qz::Run().Args = {L"/UPGRADE"};
     prompts.messageAnswer = IDYES;
-    TakeRecordGeneral(record);
-    EXPECT_FALSE(RunUninstallation(record).failed);
+    TakeRecordGeneral(qz::Run(), record);
+    EXPECT_FALSE(RunUninstallation(qz::Run(), record).failed);
     EXPECT_TRUE(prompts.messages.empty());
     EXPECT_FALSE(FileExists(File(L"app.exe")));
     EXPECT_TRUE(FileExists(File(L"data\\settings.dat")));
@@ -460,8 +460,8 @@ TEST_F(UninstallationTest, AnEarlierRecordKeepsItsMeaning) {
                                 std::optional<std::wstring>(L"C:\\A;C:\\B"), REG_SZ));
     const IniDocument record = IniDocument::Parse(L"[General]\nx64=0\n[Files]\n0=" + File(L"app.ini") +
                                                   L"\n[Environment]\n0=D" + variable + L"\n");
-    TakeRecordGeneral(record);
-    EXPECT_FALSE(RunUninstallation(record).failed);
+    TakeRecordGeneral(qz::Run(), record);
+    EXPECT_FALSE(RunUninstallation(qz::Run(), record).failed);
     EXPECT_FALSE(FileExists(File(L"app.ini")));
     EXPECT_FALSE(Text(HKEY_CURRENT_USER, L"Environment", variable, KEY_WOW64_32KEY));
 }
@@ -480,9 +480,9 @@ TEST_F(UninstallationTest, AFileInUseGoesWhenWindowsRestarts) {
     const IniDocument record = IniDocument::Parse(L"[General]\nx64=0\n[Files]\n0=" + File(L"bin\\busy.dll") + L"\n1=" +
                                                   File(L"bin\\free.dll") + L"\n[Folders]\n0=" + fields.installDir +
                                                   L"\n1=" + File(L"bin") + L"\n");
-    TakeRecordGeneral(record);
-    UninstallOutcome outcome = RunUninstallation(record);
-    RemoveLeftovers(record, outcome);
+    TakeRecordGeneral(qz::Run(), record);
+    UninstallOutcome outcome = RunUninstallation(qz::Run(), record);
+    RemoveLeftovers(qz::Run(), record, outcome);
 
     EXPECT_FALSE(outcome.failed);
     EXPECT_EQ(outcome.marked, Strings{File(L"bin\\busy.dll")});
@@ -535,7 +535,7 @@ TEST_F(UninstallationTest, TheRunningMainProgramIsAskedToClose) {
         prompts.onMessage = [&] {
             if (c.answer == 0) TerminateProcess(started->process.get(), 0), WaitForSingleObject(started->process.get(), 5000);
         };
-        EXPECT_EQ(CloseMainExecutable(record), c.result);
+        EXPECT_EQ(CloseMainExecutable(qz::Run(), record), c.result);
         ASSERT_EQ(prompts.messages.size(), c.boxes);
         if (c.boxes) {
             EXPECT_EQ(prompts.messages[0].text, L"<AppName> must be closed.\r\nClick OK.");
@@ -546,7 +546,7 @@ TEST_F(UninstallationTest, TheRunningMainProgramIsAskedToClose) {
         TerminateProcess(started->process.get(), 0);
         WaitForSingleObject(started->process.get(), 5000);
     }
-    EXPECT_EQ(CloseMainExecutable(IniDocument::Parse(L"[General]\nMainExecutable=" + program + L"\n")),
+    EXPECT_EQ(CloseMainExecutable(qz::Run(), IniDocument::Parse(L"[General]\nMainExecutable=" + program + L"\n")),
               RunningProgram::NotRunning);
 }
 
@@ -574,7 +574,7 @@ TEST_F(UninstallationTest, TheEndReportsAndOffersThePageAndTheRestart) {
         qz::Run().SilentMode = c.silent;
         prompts.messages.clear();
         prompts.messageAnswer = c.answer;
-        EXPECT_EQ(ReportRemoved(IniDocument::Parse(messages + L"[General]\n" + c.general + L"\n")), c.restart);
+        EXPECT_EQ(ReportRemoved(qz::Run(), IniDocument::Parse(messages + L"[General]\n" + c.general + L"\n")), c.restart);
         Strings texts;
         for (const auto& shown : prompts.messages) texts.push_back(shown.text);
         EXPECT_EQ(texts, c.texts);

@@ -80,10 +80,10 @@ public:
         auto chosen = [](HWND box) { return IsWindowVisible(box) && IsChecked(box); };
         try {
             // Opened, not run as a file, so each result is false: the shell has the file now.
-            if (chosen(launch_)) (void)OpenTarget(target(L"LaunchFileName"), false, false);
-            if (chosen(readme_)) (void)OpenTarget(target(L"ViewReadmeFile"), false, false);
-            if (chosen(custom_)) (void)OpenTarget(target(L"CustomActionCommand"), false, false);
-            if (IsWindowVisible(restart_) && IsChecked(restartNow_)) RestartComputer();
+            if (chosen(launch_)) (void)OpenTarget(Run(), target(L"LaunchFileName"), false, false);
+            if (chosen(readme_)) (void)OpenTarget(Run(), target(L"ViewReadmeFile"), false, false);
+            if (chosen(custom_)) (void)OpenTarget(Run(), target(L"CustomActionCommand"), false, false);
+            if (IsWindowVisible(restart_) && IsChecked(restartNow_)) RestartComputer(Run());
         } catch (const std::exception&) {
             // A failing action ends the series; the run still ends as usual.
         }
